@@ -1,0 +1,181 @@
+// tavrilo-cli info and track on generated recordings, checked against what the generator wrote
+// and against ffprobe.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "tests/support/process.h"
+#include "tools/gen/drive.h"
+#include "tools/gen/samples.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using tavrilo::test::Quote;
+using tavrilo::test::RunCommand;
+using namespace tavrilo::gen;
+
+class CliOnRecording : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new fs::path(fs::temp_directory_path() /
+                            ("tavrilo-cli-test-" + std::to_string(getpid())));
+        fs::create_directories(*dir_);
+        file_ = new fs::path(*dir_ / "003_235958_G.MP4");
+        const auto r =
+            RunCommand(std::string(TAVRILO_GEN) + " recording " + Quote(*file_) + " " + kOptions);
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*dir_);
+        delete file_;
+        delete dir_;
+    }
+    static json Cli(const std::string& args) {
+        // A fixed zone without daylight saving: record times read back as written.
+        const auto r = RunCommand("TZ=UTC0 " + std::string(TAVRILO_CLI) + " " + args);
+        EXPECT_EQ(r.status, 0) << r.output;
+        return json::parse(r.output);
+    }
+
+    // What the generator was asked for, so the test can replay the drive.
+    static constexpr const char* kOptions =
+        "--size 96 --seconds 4 --fps 27.5 --start '2026-12-31 23:59:58' --lat -33.8688 "
+        "--lon -151.2093 --seed 11 --correction -2 --no-fix 1:1.5 --event 0.5:X --event 2:D1 "
+        "--event 2.5:D2 --event 3:F9";
+    static DriveStart Start() {
+        DriveStart s;
+        s.time = {2026, 12, 31, 23, 59, 58};
+        s.latitude = -33.8688;
+        s.longitude = -151.2093;
+        s.seed = 11;
+        s.correction = -2;
+        return s;
+    }
+    static PieceOptions Piece() {
+        PieceOptions p;
+        p.noFix = std::make_pair(1.0, 1.5);
+        p.events = {{0.5, MarkKind::kAxisX, 0.5},
+                    {2.0, MarkKind::kMark1, 0.5},
+                    {2.5, MarkKind::kMark2, 0.5},
+                    {3.0, MarkKind::kFlagA9, 0.5}};
+        return p;
+    }
+
+    static fs::path* dir_;
+    static fs::path* file_;
+};
+fs::path* CliOnRecording::dir_ = nullptr;
+fs::path* CliOnRecording::file_ = nullptr;
+
+TEST_F(CliOnRecording, InfoAgreesWithFfprobe) {
+    const json info = Cli("info " + Quote(*file_));
+    const auto probe = RunCommand(
+        "ffprobe -v error -count_frames -select_streams v -show_entries "
+        "stream=nb_read_frames,width,height:format=duration -of json " +
+        Quote(*file_));
+    ASSERT_EQ(probe.status, 0) << probe.output;
+    const json p = json::parse(probe.output);
+    EXPECT_EQ(info["sample_count"],
+              std::stoi(p["streams"][0]["nb_read_frames"].get<std::string>()));
+    EXPECT_EQ(info["sample_count"], 110);
+    EXPECT_EQ(info["width"], p["streams"][0]["width"]);
+    EXPECT_EQ(info["height"], p["streams"][0]["height"]);
+    EXPECT_NEAR(info["movie_seconds"].get<double>(),
+                std::stod(p["format"]["duration"].get<std::string>()), 0.05);
+    // 1,000,000 / 36,364 us in whole frames, and 36 whole milliseconds a frame.
+    EXPECT_EQ(info["frame_rate"], 27.0);
+    EXPECT_EQ(info["frame_duration_ms"], 36.0);
+    EXPECT_EQ(info["file_size"], fs::file_size(*file_));
+
+    EXPECT_EQ(info["is_recording_name"], true);
+    EXPECT_EQ(info["is_recording_file"], true);
+    EXPECT_EQ(info["event_kind"], 1);
+    EXPECT_EQ(info["event_label"], "衝撃");
+    EXPECT_EQ(info["record_count"], 40);
+    EXPECT_EQ(info["start_time"], "2026-12-31 23:59:58");
+    EXPECT_EQ(info["camera"], (json{{"mode", "R"}, {"tag", "F104"}, {"tag2", "05"}}));
+    std::vector<std::string> top;
+    for (const json& b : info["boxes"]) {
+        top.push_back(b["type"]);
+    }
+    EXPECT_EQ(top, (std::vector<std::string>{"ftyp", "mdat", "moov", "gps0"}));
+    EXPECT_EQ(info["boxes"][3]["offset"].get<uint64_t>() + info["boxes"][3]["size"].get<uint64_t>(),
+              fs::file_size(*file_));
+}
+
+TEST_F(CliOnRecording, TrackAgreesWithTheDriveThatWasWritten) {
+    const json track = Cli("track " + Quote(*file_));
+    DriveSimulator drive(Start());
+    const std::vector<SensorRecord> written = drive.Record(40, Piece());
+    ASSERT_EQ(track["gps"].size(), 40u);
+    ASSERT_EQ(track["g"].size(), 40u);
+    EXPECT_EQ(track["frames"], 110);
+    EXPECT_EQ(track["frame_index"].size(), 110u);
+
+    for (size_t k = 0; k < written.size(); ++k) {
+        const SensorRecord& w = written[k];
+        const json& gps = track["gps"][k];
+        EXPECT_EQ(gps["valid"], w.valid ? 1 : 0) << k;
+        if (w.valid) {
+            // ddmm.mmmm keeps a ten-thousandth of a minute.
+            EXPECT_NEAR(gps["lat"].get<double>(), w.latitude, 2e-6) << k;
+            EXPECT_NEAR(gps["lng"].get<double>(), w.longitude, 2e-6) << k;
+            EXPECT_EQ(gps["speed"], w.speedKmh) << k;
+        }
+        // The clock text minus the correction is the true time: across midnight into the new year.
+        const CivilTime expected = AddSeconds(Start().time, static_cast<long long>(k / 10));
+        EXPECT_EQ(gps["time"], FormatCivilTime(expected)) << k;
+        EXPECT_EQ(gps["frame"], static_cast<int>(static_cast<float>(k * 100) / 36.0f)) << k;
+
+        const json& g = track["g"][k];
+        const int axis = w.axis == 'X' ? 1 : w.axis == 'Y' ? 2 : w.axis == 'Z' ? 3 : 0;
+        EXPECT_EQ(g["axis"], axis) << k;
+        EXPECT_EQ(g["mark"], w.mark1 == 'D' ? 5 : w.mark2 == 'D' ? 7 : -1) << k;
+        const int flag = k + 1 < written.size() ? written[k].flag : 'C';
+        EXPECT_EQ(g["flag_high"], flag >> 4) << k;
+        EXPECT_EQ(g["flag_low"], flag & 15) << k;
+        // The GPS cursor runs one ahead of the G sample and stops at the last GPS sample.
+        const size_t cursor = std::min(k + 1, written.size() - 1);
+        EXPECT_EQ(g["gps_link"], cursor >= 3 ? cursor - 3 : 0) << k;
+        if (k > 0) {
+            // Differences of consecutive records, pushed 0.005 away from zero.
+            const double d = (w.gx - written[k - 1].gx) / 1000.0;
+            const double expectedGx = d > 0 ? d + 0.005 : d < 0 ? d - 0.005 : 0.0;
+            EXPECT_NEAR(g["gx"].get<double>(), expectedGx, 1e-6) << k;
+        } else {
+            EXPECT_EQ(g["gx"], 0.0);
+        }
+    }
+    // The impact at 0.5 s is marked on the X axis and stands out of the noise.
+    EXPECT_EQ(track["g"][5]["axis"], 1);
+    EXPECT_GT(track["max_g"].get<double>(), 0.3);
+}
+
+TEST_F(CliOnRecording, FramesOptionAndRefusals) {
+    const json shorter = Cli("track " + Quote(*file_) + " --frames 20");
+    EXPECT_EQ(shorter["frame_index"].size(), 20u);
+    // Fewer frames than samples: the index moves two samples at a time (one at a time it
+    // would show sample 5 at frame 14).
+    EXPECT_EQ(shorter["frame_index"][14], 6);
+
+    for (const std::string& args :
+         {std::string("info /nonexistent/001_000000_A.MP4"), std::string("track /nonexistent"),
+          "track " + Quote(*file_) + " --frames 0", std::string("info"),
+          std::string("nosuchcommand")}) {
+        const auto r = RunCommand(std::string(TAVRILO_CLI) + " " + args);
+        EXPECT_NE(r.status, 0) << args;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+    // Not an MP4 at all: a clear error, no crash.
+    const fs::path junk = *dir_ / "junk.MP4";
+    std::ofstream(junk) << std::string(5000, 'x');
+    const auto r = RunCommand(std::string(TAVRILO_CLI) + " track " + Quote(junk));
+    EXPECT_EQ(r.status >> 8, 1) << r.output;
+}
+
+}  // namespace
