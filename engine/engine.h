@@ -1,0 +1,130 @@
+#pragma once
+// The playback engine: one context record and a table of 40 operations in a fixed slot order,
+// plain functions taking the context first and returning 1 for success and 0 for failure
+// (frame positions -1). The window thread calls the table; the prefetch threads call
+// PrefetchTrack only.
+//
+// Locks, always taken in this order: FileMutex (the back-end, PlayState, Position, Track,
+// LoadedTrack, AllTracks), CacheMutex (Prefetch; held by PrefetchTrack for its whole parse),
+// then the scan mutex shared by all readers. No thread holding CacheMutex waits for FileMutex.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/messages.h"
+#include "engine/player_backend.h"
+#include "recordings/library.h"
+#include "recordings/track_reader.h"
+
+namespace tavrilo {
+
+struct PictureRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct EngineContext {
+    uint16_t Volume = 0;
+    MessageTarget* VideoWindow = nullptr;  // target of posted messages; not owned
+    float FrameDurationMs = 0;
+    int32_t CanReverse = 0;
+    int32_t HardwareDecode = 0;
+    int32_t RateCode = 0;
+    int32_t AspectMode = 0;
+    int32_t ZoomCenterX = 0, ZoomCenterY = 0;
+    float ZoomScale = 0;
+    PictureRect VideoRect;
+    int32_t PanX = 0, PanY = 0;
+    int32_t PlayState = 0;  // 0 closed, 1 stopped, 2 playing, 3 paused
+    int64_t Position = 0;
+    std::atomic<int32_t> Ready{0};  // set by the owner after Init; tested before each call
+    int32_t MovieLoaded = 0;        // kept by the owner
+
+    std::string FileMutexName;
+    std::unique_ptr<std::recursive_mutex> FileMutex;
+    std::string CacheMutexName;
+    std::unique_ptr<std::recursive_mutex> CacheMutex;
+
+    TrackReader Track;        // the published track every view reads
+    TrackReader LoadedTrack;  // what LoadTrack produces
+    TrackReader Prefetch;     // what PrefetchTrack produces in the background
+
+    std::unique_ptr<PlayerBackend> Player;
+    std::unique_ptr<std::vector<GpsSample>> AllTracks;  // every GPS sample of a list, for the map
+
+    // How the back-end is built and how a frame rate is measured without "stts"; set by the
+    // owner before OpenMovie.
+    PlayerFactory MakePlayer = nullptr;
+    FrameRateProbe ProbeFrameRate = nullptr;
+};
+
+// The operation table, in slot order.
+struct EngineOps {
+    int (*Init)(EngineContext*, MessageTarget* videoWindow);                       // 0
+    int (*Shutdown)(EngineContext*);                                               // 1
+    int (*IsRecordingFile)(EngineContext*, const char* path);                      // 2
+    int (*OpenMovie)(EngineContext*, const char* path);                            // 3
+    int (*CloseMovie)(EngineContext*);                                             // 4
+    int (*LoadTrack)(EngineContext*, const char* path);                            // 5
+    int (*UnloadTrack)(EngineContext*);                                            // 6
+    int (*Play)(EngineContext*);                                                   // 7
+    int (*Reserved8)(EngineContext*);                                              // 8
+    int (*Pause)(EngineContext*);                                                  // 9
+    int (*Stop)(EngineContext*);                                                   // 10
+    int32_t (*GetPosition)(EngineContext*);                                        // 11
+    int (*SeekFrame)(EngineContext*, int64_t frame);                               // 12
+    int (*SeekFrameAlias)(EngineContext*, int64_t frame);                          // 13
+    int (*Reserved14)(EngineContext*);                                             // 14
+    int (*Reserved15)(EngineContext*);                                             // 15
+    EngineContext* (*SetHardwareDecode)(EngineContext*, int32_t on);               // 16
+    int (*Reserved17)(EngineContext*);                                             // 17
+    int (*SetRate)(EngineContext*, int32_t code);                                  // 18
+    int (*Reserved19)(EngineContext*);                                             // 19
+    int (*SetAspectMode)(EngineContext*, int32_t keep);                            // 20
+    int64_t (*GetFrameCount)(EngineContext*);                                      // 21
+    int64_t (*GetFrameCountAlias)(EngineContext*);                                 // 22
+    int (*Reserved23)(EngineContext*);                                             // 23
+    float (*GetFrameDuration)(EngineContext*);                                     // 24
+    int (*GetVideoSize)(EngineContext*, int32_t* width, int32_t* height);          // 25
+    int (*SetVolume)(EngineContext*, int32_t volume);                              // 26
+    int (*Reserved27)(EngineContext*);                                             // 27
+    int (*Reserved28)(EngineContext*);                                             // 28
+    int (*Reserved29)(EngineContext*);                                             // 29
+    int (*SetZoom)(EngineContext*, int32_t cx, int32_t cy, int32_t panX, int32_t panY,
+                   float scale, int32_t repaint);                                  // 30
+    int (*DragView)(EngineContext*, float dx, float dy, float zoom);               // 31
+    int (*CommitDrag)(EngineContext*);                                             // 32
+    int (*FlipView)(EngineContext*);                                               // 33
+    int (*SetViewType)(EngineContext*, int32_t mode);                              // 34
+    int (*SetViewAspect)(EngineContext*, int32_t width, int32_t height);           // 35
+    int (*ResetView)(EngineContext*);                                              // 36
+    int (*SaveSnapshot)(EngineContext*, const char* path);                         // 37
+    int (*Repaint)(EngineContext*);                                                // 38
+    int (*Reserved39)(EngineContext*);                                             // 39
+};
+static_assert(sizeof(EngineOps) == 40 * sizeof(void (*)()), "the table has 40 slots");
+
+const EngineOps& GetEngineOps();
+
+namespace engine {
+
+// Operations outside the table.
+bool PrefetchTrack(EngineContext* ctx, const char* pathOrNull);
+bool PublishTrack(EngineContext* ctx);
+int32_t NextRateCode(EngineContext* ctx, int32_t faster);
+int ReadCameraInfo(EngineContext* ctx, CameraInfo* destination, const char* path);
+bool CollectAllTracks(EngineContext* ctx, const RecordingList& list);
+
+// The rate a code plays at (the table of rate codes).
+float RateForCode(int32_t code, bool canReverse);
+
+// The two measuring passes of OpenMovie: content check, movie length and frame duration
+// (into ctx->FrameDurationMs). False when the recording cannot be played: under 1.5 seconds
+// (unless its frames last exactly 15 ms), or no frame duration to be had.
+bool MeasureMovie(EngineContext* ctx, const std::string& path);
+
+}  // namespace engine
+}  // namespace tavrilo
