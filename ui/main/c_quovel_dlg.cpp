@@ -77,7 +77,8 @@ CquovelDlg::CquovelDlg(MainWindowOptions options)
     : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint),
       options_(std::move(options)),
       settings_(options_.startFolder),
-      ops_(GetEngineOps()) {
+      ops_(GetEngineOps()),
+      jobs_(this, options_.jobProgressSeen) {
     if (!options_.probe3d) {
         options_.probe3d = CanMakeOpenGl33;
     }
@@ -202,7 +203,7 @@ void CquovelDlg::Initialise() {
     } else {
         files_->RestoreSource();
     }
-    flow_.csvAvailable =
+    state_.csvAvailable =
         files_->sourceKind() == SourceKind::kCard && !files_->GetAllRecordings().empty();
     ListChosenFolder();
     UpdateButtons();
@@ -351,12 +352,9 @@ void CquovelDlg::ShutDown() {
     }
     settleTimer_.stop();
     timeoutTimer_.stop();
-    SetBusy(false);
+    Advance({OpeningEvent::kSourceLost});  // nothing opens any more
     CloseRecording();
-    if (job_.thread.joinable()) {
-        job_.going = false;  // the job stops after the file it is at
-        job_.thread.join();  // and its end notice is no longer wanted
-    }
+    jobs_.Stop();
     ctx_.Ready = 0;
     ops_.Shutdown(&ctx_);
 }
@@ -421,7 +419,7 @@ void CquovelDlg::mousePressEvent(QMouseEvent* e) {
 }
 
 void CquovelDlg::mouseMoveEvent(QMouseEvent* e) {
-    if (moving_ && !state_.fullScreen && !state_.busy) {
+    if (moving_ && !state_.fullScreen && !flow_.busy) {
         move(e->globalPosition().toPoint() - grabOffset_);
         state_.windowPosition = pos();
         if (!mapFrame_->shownOnce()) {

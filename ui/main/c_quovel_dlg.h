@@ -3,7 +3,9 @@
 // the engine, and is where every user action enters the program. Its code is split by concern:
 // initialisation, painting and the window's own input here; layouts, full screen and the zoom
 // in main_window_layout.cpp; private messages, the video view's notices and the context menu in
-// main_window_messages.cpp.
+// main_window_messages.cpp. Its parts with state of their own: the road of a recording from a
+// selection to the views (OpeningSequence, opening_sequence.h, driven by playback_flow.cpp),
+// the file jobs' thread (FileJobRunner) and the layouts' rectangles (window_layout.h).
 
 #include <QDialog>
 #include <QPointer>
@@ -27,8 +29,11 @@
 #include "platform/settings.h"
 #include "recordings/event_classes.h"
 #include "ui/main/c_movie_static.h"
+#include "ui/main/file_job_runner.h"
 #include "ui/main/movie_interaction.h"
+#include "ui/main/opening_sequence.h"
 #include "ui/main/window_layout.h"
+#include "ui/main/window_message_ids.h"
 #include "video/render/view_control.h"
 
 namespace tavrilo {
@@ -45,12 +50,6 @@ class CControllerDlg;
 class CSettingDlg;
 class CUpdateDialog;
 class UpdateChecker;
-
-inline constexpr uint32_t UWM_OPEN_READY = kWmApp + 1301;
-inline constexpr uint32_t UWM_JOB_DONE = kWmApp + 1302;
-inline constexpr uint32_t UWM_JOB_PROGRESS = kWmApp + 1303;
-inline constexpr uint32_t UWM_JOB_RELIST = kWmApp + 1304;
-inline constexpr uint32_t UWM_INIT_DONE = kWmApp + 1305;
 
 // The command ids of the button bar (38000 + slot) and the caption buttons.
 inline constexpr int kCommandBar = 38000;
@@ -90,24 +89,6 @@ struct MainWindowOptions {
     std::optional<MapOptions> map;
 };
 
-// What a file job reports while it runs on its own thread (progress and the end are posted).
-class JobReporter {
-  public:
-    virtual ~JobReporter() = default;
-    virtual void Progress(int64_t done, int64_t total) = 0;
-    // Show "完了しました。" when the job ends.
-    virtual void AnnounceCompletion() = 0;
-    // Show this message (a `Message` of ui/skin/messages.h) when the job ends.
-    virtual void Fail(int message) = 0;
-    // A line under "完了しました。": what the job had to leave out.
-    virtual void AddNote(const std::string& line) = 0;
-    // False once the job should stop after the file it is at (the window closes).
-    virtual bool Going() const = 0;
-};
-// How a job ends: done, or with recordings gone so that the source is listed again.
-enum class JobEnd { kDone, kRelist };
-using FileJob = std::function<JobEnd(JobReporter&)>;
-
 class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost {
     Q_OBJECT
   public:
@@ -121,16 +102,18 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     int projection() const { return state_.projection; }
     bool threeD() const { return state_.threeD; }
     // The open recording's first frame is shown and its track published: the opening is over.
-    bool loaded() const { return flow_.published; }
+    bool loaded() const { return flow_.published(); }
     // A selection waits for its settle time or an opening runs.
-    bool busy() const { return state_.busy; }
+    bool busy() const { return flow_.busy; }
+    // Where the recording is on its road from a selection to the views.
+    const OpeningState& opening() const { return flow_; }
     // How many recordings the window has begun to open since it started.
     int openingsStarted() const { return flow_.openings; }
     const std::vector<EventPoint>& eventPoints() const { return events_; }
     CControllerDlg* pad() const { return pad_; }
-    bool jobRunning() const { return job_.running; }
+    bool jobRunning() const { return jobs_.running(); }
     // The running job's source was lost (read from any thread).
-    bool jobSourceLost() const { return job_.sourceLost; }
+    bool jobSourceLost() const { return jobs_.sourceLost(); }
     CSettingDlg* settingsWindow() const { return settingsDlg_; }
     // The update window the check opened, if one is open.
     CUpdateDialog* updateWindow() const;
@@ -238,14 +221,15 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
         bool aspect = true;
         uint16_t volume = 65535;
         ZoomState zoom;
-        bool loaded = false;
-        bool busy = false;
         bool mapHidden = false;
         bool mapCheckActive = false;
         bool hasFix = false;  // the current sample has a GPS fix
         bool flipped = false;
         bool mapConnected = false;  // what the map-or-logo rule last saw
         bool initialised = false;
+        bool csvAvailable = false;
+        bool enlarged = false;    // the information form is enlarged
+        bool cursorBusy = false;  // the wait cursor is shown
         QPoint windowPosition;
         // The play state to restore after a full-screen switch.
         MovieState resumeState = MovieState::kClosed;
@@ -260,7 +244,8 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     void OnSliderMessage(uint32_t message, int id, int position);
 
     // playback_flow.cpp
-    void StartSelection(bool clearInfo);
+    // Starts the settle time of a selection (`event`: a choice in the list, or an advance).
+    void StartSelection(OpeningEvent event, bool clearInfo);
     void OnSettleTimer();  // opening, stage 1
     void OnSelectTimeout();
     void OnOpenFailed();
@@ -276,12 +261,19 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     void JoinOpeningThreads();
     // The engine lets go of the open recording; the position refresh stops.
     void ReleaseMovie();
-    void AdvanceTo(int index, bool clearIgnoredEnds);
+    void AdvanceTo(int index, bool forward);
     QTreeWidgetItem* NextFolder() const;
     void EndOfFolder();
     void CloseRecordingViews();
     void OnSourceLost();
-    void SetBusy(bool on);
+    // Takes the opening sequence one step and returns what the window is to do; the wait
+    // cursor follows the new state.
+    uint32_t Advance(OpeningEvent event);
+    // Ends the run of playback into the next folders: enlarging and full screen end.
+    void EndRun();
+    // Stops the 30 s limit and gives the panels and buttons back after a selection's wait.
+    void StopWaiting();
+    void SyncBusyCursor();
     // The controls beside the bar: caption buttons, trip panel, file manager, pad.
     void SetPanelsEnabled(bool on, bool keepList);
     void UpdateRateLabel();
@@ -377,41 +369,21 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
         bool ending = false;      // the end margin was entered and the controls switched off
         int64_t seekTarget = -1;  // the frame last asked for; -1 when none is pending
     } refresh_;
-    // The playback flow's state: the opening stages, the end handling and continuing.
-    struct Flow {
-        bool opening = false;        // a selection was made and its opening has not finished
-        bool published = false;      // stage 4 ran: the track is out and the views follow
-        bool playRequested = false;  // a play command failed: the next opening plays
-        bool ignoreEnds = false;     // end notices are ignored
-        bool insideEnd = false;      // the end handling runs
-        bool continuing = false;     // playback runs on into the next folder
-        bool allowLoading = true;
-        bool seekInput = true;  // the seek slider takes presses, drags and releases
-        bool csvAvailable = false;
-        bool enlarged = false;
-        std::string openPath;  // the recording being opened (under listMutex_)
-        intptr_t generation = 0;
-        int openings = 0;
-    } flow_;
+    // The playback flow's state: the opening stages, the end handling and continuing. Changed
+    // only by Advance, on the window thread.
+    OpeningState flow_;
+    std::string openPath_;  // the recording being opened (under listMutex_)
     struct SeekDrag {
         MovieState before = MovieState::kClosed;
         bool thumb = false;  // the press hit the thumb: the release seeks
         bool moved = false;
     } seekDrag_;
-    struct Job {
-        bool running = false;
-        std::atomic<bool> announce{false};
-        std::atomic<int> failure{-1};
-        std::string note;  // written by the job's thread, read once it has ended
-        std::atomic<bool> going{true};
-        std::function<void()> succeeded;
-        std::function<void()> failed;
-        int lostMessage = -1;                 // shown when the source is lost while the job runs
-        std::atomic<bool> sourceLost{false};  // the source went while the job ran
-        int resumeRow = -1;                   // the recording taken up again when the job ends
-        QRect videoRect;                      // the video's place while the bar takes its bottom
-        std::thread thread;
-    } job_;
+    FileJobRunner jobs_;
+    // What the window keeps while a job runs.
+    struct JobView {
+        int resumeRow = -1;  // the recording taken up again when the job ends
+        QRect videoRect;     // the video's place while the bar takes its bottom
+    } jobView_;
     QTimer settleTimer_;     // TIMER_SELECT_SETTLE, 500 ms once
     QTimer timeoutTimer_;    // TIMER_SELECT_TIMEOUT, 30 s once
     QTimer afterOpenTimer_;  // TIMER_AFTER_OPEN, 100 ms once

@@ -14,7 +14,7 @@
 namespace tavrilo {
 
 void CquovelDlg::ExportCsvCommand() {
-    if (Ending() || job_.running || state_.busy) {
+    if (Ending() || jobs_.running() || flow_.busy) {
         return;
     }
     const std::string folder =
@@ -26,7 +26,7 @@ void CquovelDlg::ExportCsvCommand() {
     const RecordingList list = files_->GetAllRecordings();
     if (list.empty()) {
         ShowMessage(this, Message::kCsvNoRecordings);
-        flow_.csvAvailable = false;
+        state_.csvAvailable = false;
         UpdateButtons();
         return;
     }

@@ -46,7 +46,7 @@ std::vector<std::string> PathsOf(const RecordingList& list) {
 }  // namespace
 
 void CquovelDlg::DeleteCommand() {
-    if (Ending() || job_.running || state_.busy) {
+    if (Ending() || jobs_.running() || flow_.busy) {
         return;
     }
     RecordingList shown = files_->rows();
@@ -87,7 +87,7 @@ void CquovelDlg::DeleteCommand() {
 }
 
 void CquovelDlg::JoinCommand() {
-    if (Ending() || job_.running || state_.busy) {
+    if (Ending() || jobs_.running() || flow_.busy) {
         return;
     }
     CFileSelectDlg dialog(SelectMode::kJoin, this);

@@ -29,7 +29,7 @@ void CquovelDlg::BuildEventPoints() {
 }
 
 void CquovelDlg::SendTrackToMap() {
-    if (currentIndex_ < 0 || !flow_.published || !mapWrap_->ResetTrack(currentIndex_)) {
+    if (currentIndex_ < 0 || !flow_.published() || !mapWrap_->ResetTrack(currentIndex_)) {
         return;
     }
     QStringList markers;
@@ -45,7 +45,7 @@ void CquovelDlg::SendTrackToMap() {
 }
 
 void CquovelDlg::JumpToEvent(bool next) {
-    if (ctx_.MovieLoaded == 0 || !flow_.published || Ending()) {
+    if (ctx_.MovieLoaded == 0 || !flow_.published() || Ending()) {
         return;
     }
     int target = -1;

@@ -14,46 +14,10 @@
 #include "widgets/messages.h"
 
 namespace tavrilo {
-namespace {
-
-// Reports from the job's thread, posted to the window.
-class PostedReporter : public JobReporter {
-  public:
-    PostedReporter(QObject* window, std::atomic<bool>& announce, std::atomic<int>& failure,
-                   std::string& note, const std::atomic<bool>& going,
-                   const std::function<void(int64_t, int64_t)>& seen)
-        : window_(window),
-          announce_(announce),
-          failure_(failure),
-          note_(note),
-          going_(going),
-          seen_(seen) {}
-    void Progress(int64_t done, int64_t total) override {
-        if (seen_) {
-            seen_(done, total);
-        }
-        PostAppMessage(window_, UWM_JOB_PROGRESS, static_cast<intptr_t>(done),
-                       static_cast<intptr_t>(total));
-    }
-    void AnnounceCompletion() override { announce_ = true; }
-    void Fail(int message) override { failure_ = message; }
-    void AddNote(const std::string& line) override { note_ += (note_.empty() ? "" : "\n") + line; }
-    bool Going() const override { return going_; }
-
-  private:
-    QObject* window_;
-    std::atomic<bool>& announce_;
-    std::atomic<int>& failure_;
-    std::string& note_;
-    const std::atomic<bool>& going_;
-    const std::function<void(int64_t, int64_t)>& seen_;
-};
-
-}  // namespace
 
 bool CquovelDlg::StartFileJob(FileJob job, std::function<void()> succeeded,
                               std::function<void()> failed, int lostMessage) {
-    if (job_.running || Ending()) {
+    if (jobs_.running() || Ending()) {
         return false;
     }
     ops_.SetRate(&ctx_, 1);
@@ -62,31 +26,14 @@ bool CquovelDlg::StartFileJob(FileJob job, std::function<void()> succeeded,
     StopPlayback();
     // Every job reads or removes recordings' files: the open one is closed before it starts,
     // and taken up again when it ends.
-    job_.resumeRow = currentIndex_;
+    jobView_.resumeRow = currentIndex_;
     CloseRecording();
     ShowJobProgress(true);
-    job_.running = true;
-    job_.announce = false;
-    job_.failure = -1;
-    job_.going = true;
-    job_.succeeded = std::move(succeeded);
-    job_.failed = std::move(failed);
-    job_.lostMessage = lostMessage;
-    job_.sourceLost = false;
     for (CSkinButton* b : bar_) {
         b->setEnabled(false);
     }
     SetJobControlsEnabled(false);
-    if (job_.thread.joinable()) {
-        job_.thread.join();
-    }
-    job_.note.clear();
-    job_.thread = std::thread([this, job = std::move(job)] {
-        PostedReporter reporter(this, job_.announce, job_.failure, job_.note, job_.going,
-                                options_.jobProgressSeen);
-        const JobEnd end = job(reporter);
-        PostAppMessage(this, end == JobEnd::kRelist ? UWM_JOB_RELIST : UWM_JOB_DONE);
-    });
+    jobs_.Start(std::move(job), std::move(succeeded), std::move(failed), lostMessage);
     return true;
 }
 
@@ -105,7 +52,7 @@ void CquovelDlg::ShowJobProgress(bool on) {
         const QRect video = videoContainer_->geometry();
         const QRect bar = progress_->geometry();
         if (video.intersects(bar) && bar.top() > video.top()) {
-            job_.videoRect = video;
+            jobView_.videoRect = video;
             videoContainer_->setGeometry(
                 QRect(video.topLeft(), QPoint(video.right(), bar.top() - 1)));
         }
@@ -115,14 +62,14 @@ void CquovelDlg::ShowJobProgress(bool on) {
         return;
     }
     progress_->hide();
-    if (job_.videoRect.isValid()) {
-        videoContainer_->setGeometry(job_.videoRect);
-        job_.videoRect = QRect();
+    if (jobView_.videoRect.isValid()) {
+        videoContainer_->setGeometry(jobView_.videoRect);
+        jobView_.videoRect = QRect();
     }
 }
 
 void CquovelDlg::OnJobRelist() {
-    if (job_.sourceLost) {
+    if (jobs_.sourceLost()) {
         OnJobDone();  // nothing left to list
         return;
     }
@@ -132,48 +79,32 @@ void CquovelDlg::OnJobRelist() {
         ListChosenFolder();
     }
     currentIndex_ = -1;
-    job_.resumeRow = 0;
+    jobView_.resumeRow = 0;
     if (kind == SourceKind::kCard && files_->GetAllRecordings().empty()) {
         SetEnlarged(false);
-        flow_.csvAvailable = false;
+        state_.csvAvailable = false;
         CloseRecordingViews();
     }
     files_->update();
-    job_.announce = true;
+    jobs_.Announce();
     OnJobDone();
 }
 
 void CquovelDlg::OnJobDone() {
-    if (job_.thread.joinable()) {
-        job_.thread.join();
+    const FileJobRunner::Outcome outcome = jobs_.Finish();
+    if (outcome.failure >= 0) {
+        ShowMessage(this, static_cast<Message>(outcome.failure));
+    } else if (outcome.announced) {
+        ShowMessage(this, Message::kJobDone, QString::fromStdString(outcome.note));
     }
-    job_.running = false;
-    const bool announced = job_.announce.exchange(false);
-    // The job's thread has ended: its own failure, if any, stands before the loss.
-    if (job_.sourceLost && !announced && job_.lostMessage >= 0 && job_.failure < 0) {
-        job_.failure = job_.lostMessage;
-    }
-    if (announced && job_.succeeded) {
-        job_.succeeded();
-    }
-    job_.succeeded = nullptr;
-    if (const int failure = job_.failure.exchange(-1); failure >= 0) {
-        if (job_.failed) {
-            job_.failed();
-        }
-        ShowMessage(this, static_cast<Message>(failure));
-    } else if (announced) {
-        ShowMessage(this, Message::kJobDone, QString::fromStdString(job_.note));
-    }
-    job_.failed = nullptr;
     SetJobControlsEnabled(true);
     ApplyMapOrLogo();
     UpdateButtons();
     ShowJobProgress(false);
     // The recording is taken up again from its start (the first of the list after a relist),
     // unless its source went meanwhile.
-    const int current = std::max(job_.resumeRow, 0);
-    if (!job_.sourceLost && current < static_cast<int>(files_->rows().size())) {
+    const int current = std::max(jobView_.resumeRow, 0);
+    if (!jobs_.sourceLost() && current < static_cast<int>(files_->rows().size())) {
         currentIndex_ = -1;
         files_->SelectRow(current);
         OnRecordingSelected(current);

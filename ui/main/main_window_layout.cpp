@@ -243,8 +243,8 @@ void CquovelDlg::UpdateButtons() {
     c.layout = state_.layout;
     c.threeD = state_.threeD;
     c.projection = state_.projection;
-    c.busy = state_.busy || job_.running;
-    c.csvAvailable = flow_.csvAvailable;
+    c.busy = flow_.busy || jobs_.running();
+    c.csvAvailable = state_.csvAvailable;
     const auto on = ComputeButtonStates(c);
     for (int slot = 0; slot < kButtonCount; ++slot) {
         bar_[static_cast<size_t>(slot)]->setEnabled(on[static_cast<size_t>(slot)]);
@@ -254,7 +254,7 @@ void CquovelDlg::UpdateButtons() {
     }
     // The pad turns only a recording on show, in the sphere and the panorama.
     pad_->SetButtonsEnabled(
-        PadButtonStates(state_.projection, c.busy || c.listSize == 0 || !state_.loaded));
+        PadButtonStates(state_.projection, c.busy || c.listSize == 0 || !flow_.loaded()));
 }
 
 void CquovelDlg::PlacePicture() {
@@ -277,11 +277,12 @@ void CquovelDlg::ApplyZoom() {
                z.point.y(), z.factor);
 }
 
-void CquovelDlg::SetBusy(bool on) {
-    if (on == state_.busy) {
+void CquovelDlg::SyncBusyCursor() {
+    const bool on = flow_.busy;
+    if (on == state_.cursorBusy) {
         return;
     }
-    state_.busy = on;
+    state_.cursorBusy = on;
     if (on) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
@@ -310,7 +311,7 @@ void CquovelDlg::UpdateRateLabel() {
 }
 
 void CquovelDlg::SetEnlarged(bool on) {
-    flow_.enlarged = on;
+    state_.enlarged = on;
     files_->SetBusyPicture(on);
     info_->update();
     if (!on) {

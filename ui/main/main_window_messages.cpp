@@ -102,7 +102,7 @@ void CquovelDlg::OnSliderMessage(uint32_t message, int id, int position) {
         }
         return;
     }
-    if (id != 38100 || !flow_.seekInput || state_.busy || !flow_.published) {
+    if (id != 38100 || !flow_.seekInput || flow_.busy || !flow_.published()) {
         return;
     }
     switch (message) {
@@ -189,7 +189,7 @@ void CquovelDlg::OnCommand(int id) {
             break;
         case kCommandBar + 8:
             if (!Ending()) {
-                SetEnlarged(!flow_.enlarged);
+                SetEnlarged(!state_.enlarged);
             }
             break;
         case kCommandBar + 10:
@@ -278,7 +278,7 @@ std::vector<MenuItem> CquovelDlg::ContextMenuItems() const {
 }
 
 void CquovelDlg::OnViewContextMenu(QPoint screen) {
-    if (state_.busy || (ctx_.PlayState != MovieState::kClosed && FramesLeft() < 10)) {
+    if (flow_.busy || (ctx_.PlayState != MovieState::kClosed && FramesLeft() < 10)) {
         return;  // refused at the end of a recording and while an opening runs
     }
     const std::vector<MenuItem> items = ContextMenuItems();
@@ -325,7 +325,7 @@ void CquovelDlg::BrowseSource() {
     StopPlayback();
     info_->StatusByte = 'R';
     SetEnlarged(false);
-    flow_.csvAvailable = false;
+    state_.csvAvailable = false;
     CloseRecordingViews();
     CSourceOpenDlg dialog(settings_, *options_.drives, this);
     if (dialog.exec() != QDialog::Accepted) {
@@ -338,7 +338,7 @@ void CquovelDlg::BrowseSource() {
         return;
     }
     files_->LoadSource(path, static_cast<SourceKind>(dialog.kind()));
-    flow_.csvAvailable =
+    state_.csvAvailable =
         files_->sourceKind() == SourceKind::kCard && !files_->GetAllRecordings().empty();
     ListChosenFolder();
     UpdateButtons();

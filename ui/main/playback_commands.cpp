@@ -62,7 +62,7 @@ void CquovelDlg::StopPlayback() {
         return;
     }
     std::lock_guard lock(listMutex_);
-    flow_.seekInput = true;
+    Advance({OpeningEvent::kStopped});
     const bool stopped = ops_.Stop(&ctx_) == 1;
     if (!flow_.insideEnd) {
         SetPlayButton(!stopped);
@@ -105,14 +105,13 @@ void CquovelDlg::PlayOrPause() {
         UpdateRateLabel();
     } else {
         ops_.SetVolume(&ctx_, state_.volume);
-        flow_.ignoreEnds = false;
         bool started = false;
         if (ctx_.PlayState == MovieState::kStopped || ctx_.PlayState == MovieState::kPaused) {
             started = ops_.Play(&ctx_) == 1;
         }
-        if (!started) {
-            flow_.playRequested = true;  // the opening under way plays when it is done
-        } else {
+        // One that could not start now is played by the opening under way.
+        Advance({OpeningEvent::kPlayPressed, started});
+        if (started) {
             mapWrap_->SetPlayStatus(0);
         }
         SetPlayButton(started);

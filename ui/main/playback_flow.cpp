@@ -54,6 +54,18 @@ bool Inside(const std::filesystem::path& path, const std::filesystem::path& fold
 
 }  // namespace
 
+uint32_t CquovelDlg::Advance(OpeningEvent event) {
+    const OpeningStep step = Step(flow_, event);
+    flow_ = step.state;
+    SyncBusyCursor();
+    return step.effects;
+}
+
+void CquovelDlg::StopWaiting() {
+    timeoutTimer_.stop();
+    SetPanelsEnabled(true, true);
+}
+
 void CquovelDlg::JoinOpeningThreads() {
     Join(openThread_);
     Join(prefetchThread_);
@@ -77,9 +89,7 @@ void CquovelDlg::CloseRecording() {
     info_->RateText.clear();
     ReleaseMovie();
     JoinOpeningThreads();
-    state_.loaded = false;
-    flow_.published = false;
-    flow_.opening = true;
+    Advance({OpeningEvent::kClosed});
     movie_->RefreshPicture();
     {
         std::lock_guard lock(eventMutex_);
@@ -89,7 +99,6 @@ void CquovelDlg::CloseRecording() {
     info_->Reset();
     engine::PrefetchTrack(&ctx_, nullptr);
     currentIndex_ = -1;
-    flow_.allowLoading = true;
     files_->update();
     pad_->DisableAll();
 }
@@ -98,10 +107,10 @@ void CquovelDlg::CloseRecordingViews() {
     ops_.SetRate(&ctx_, 1);
     CloseRecording();
     SetPlayButton(false);
-    flow_.seekInput = true;
+    Advance({OpeningEvent::kStopped});
     info_->update();
     graph_->update();
-    if (!flow_.enlarged) {
+    if (!state_.enlarged) {
         files_->update();
     }
     UpdateButtons();
@@ -133,7 +142,9 @@ void CquovelDlg::OnFolderSelected(QTreeWidgetItem* item) {
     }
     // An empty folder: playback runs on into the first following one with recordings, or ends
     // after the last folder.
-    EndOfFolder();
+    if (flow_.continuing) {
+        EndOfFolder();
+    }
 }
 
 void CquovelDlg::CollectGroupTrack() {
@@ -167,24 +178,14 @@ void CquovelDlg::OnRecordingSelected(int row) {
     currentIndex_ = row;
     state_.hasFix = false;
     ApplyMapOrLogo();
-    const bool manual = !flow_.continuing;
-    if (manual) {
-        flow_.ignoreEnds = true;
-    }
-    StartSelection(true);
-    if (manual && ctx_.RateCode != 1) {
-        ops_.SetRate(&ctx_, 1);
-    }
+    StartSelection(OpeningEvent{OpeningEvent::kSelected}, true);
 }
 
-void CquovelDlg::StartSelection(bool clearInfo) {
+void CquovelDlg::StartSelection(OpeningEvent event, bool clearInfo) {
     if (ctx_.PlayState == MovieState::kPlaying || ctx_.PlayState == MovieState::kPaused) {
         ops_.Stop(&ctx_);
         SetPlayButton(false);
     }
-    state_.loaded = false;
-    flow_.published = false;
-    flow_.opening = true;
     positionTimer_.stop();
     seek_->SetPos(0);
     graph_->SetCursor(0, seek_->maximum() - seek_->minimum());
@@ -192,14 +193,11 @@ void CquovelDlg::StartSelection(bool clearInfo) {
     if (clearInfo) {
         info_->Reset();
     }
-    UpdateButtons();
     settleTimer_.stop();
-    if (state_.busy) {
-        timeoutTimer_.stop();
-        SetBusy(false);
-    }
-    if (flow_.allowLoading) {
-        SetBusy(true);
+    timeoutTimer_.stop();
+    const uint32_t fx = Advance(event);
+    UpdateButtons();
+    if (fx & kStartSettle) {
         for (CSkinButton* b : bar_) {
             b->setEnabled(false);
         }
@@ -209,18 +207,17 @@ void CquovelDlg::StartSelection(bool clearInfo) {
         timeoutTimer_.start();
         settleTimer_.start();
     }
+    if ((fx & kResetRate) && ctx_.RateCode != 1) {
+        ops_.SetRate(&ctx_, 1);
+    }
 }
 
 bool CquovelDlg::OpenRecording(const std::string& path) {
     {
         std::lock_guard lock(listMutex_);
-        flow_.openPath = path;
+        openPath_ = path;
     }
-    ++flow_.generation;
-    ++flow_.openings;
-    state_.loaded = false;
-    flow_.published = false;
-    flow_.opening = true;
+    Advance({OpeningEvent::kOpen});
     ReleaseMovie();
     graph_->SetActive(false);
     graph_->update();
@@ -229,7 +226,7 @@ bool CquovelDlg::OpenRecording(const std::string& path) {
     }
     SetPanelsEnabled(false, false);
     if (ops_.OpenMovie(&ctx_, path.c_str()) != 1) {
-        flow_.opening = false;
+        Advance({OpeningEvent::kOpenRefused});
         return false;
     }
     if (QWidget* popup = QApplication::activePopupWidget()) {
@@ -242,23 +239,17 @@ bool CquovelDlg::OpenRecording(const std::string& path) {
 
 std::string CquovelDlg::OpenPath() {
     std::lock_guard lock(listMutex_);
-    return flow_.openPath;
+    return openPath_;
 }
 
 void CquovelDlg::GiveUpOpening() {
-    timeoutTimer_.stop();
-    SetBusy(false);
-    SetPanelsEnabled(true, true);
+    StopWaiting();
     for (int slot = 0; slot < kButtonCount; ++slot) {
         bar_[static_cast<size_t>(slot)]->setEnabled(slot == 12);  // browse alone
     }
-    flow_.allowLoading = true;
 }
 
 void CquovelDlg::OnSettleTimer() {
-    if (!flow_.allowLoading) {
-        return;
-    }
     std::string path;
     {
         std::lock_guard lock(listMutex_);
@@ -267,15 +258,12 @@ void CquovelDlg::OnSettleTimer() {
             path = rows[static_cast<size_t>(currentIndex_)].Path;
         }
     }
-    if (path.empty()) {
-        timeoutTimer_.stop();
-        SetBusy(false);
-        SetPanelsEnabled(true, true);
+    const uint32_t fx = Advance({.kind = OpeningEvent::kSettled, .hasPath = !path.empty()});
+    if (fx & kStopWaiting) {
+        StopWaiting();
         UpdateButtons();
-        return;
     }
-    flow_.allowLoading = false;
-    if (!OpenRecording(path)) {
+    if ((fx & kOpenRecording) && !OpenRecording(path)) {
         OnOpenFailed();
     }
 }
@@ -287,11 +275,11 @@ void CquovelDlg::OnOpenFailed() {
         std::lock_guard lock(listMutex_);
         later = currentIndex_ + 1 < static_cast<int>(files_->rows().size());
     }
+    const uint32_t fx = Advance(
+        {.kind = OpeningEvent::kOpenFailed, .later = later, .nextFolder = NextFolder() != nullptr});
     GiveUpOpening();
     SetEnlarged(false);
-    if (!later && NextFolder() != nullptr) {
-        // The last of the list: playback goes on with the next folder.
-        flow_.continuing = true;
+    if (fx & kNextFolder) {
         EndOfFolder();
     } else {
         // Later recordings wait, or nothing follows (a single file, the last folder): the
@@ -301,16 +289,17 @@ void CquovelDlg::OnOpenFailed() {
 }
 
 void CquovelDlg::OnSelectTimeout() {
-    flow_.continuing = false;
-    GiveUpOpening();
+    if (Advance({OpeningEvent::kTimedOut}) & kGiveUp) {
+        GiveUpOpening();
+    }
 }
 
 void CquovelDlg::OnPlayerOpened() {
-    if (ctx_.PlayState == MovieState::kClosed) {
+    if (ctx_.PlayState == MovieState::kClosed ||
+        !(Advance({OpeningEvent::kPlayerOpened}) & kReadTrack)) {
         return;  // the notice of a player closed since
     }
     settleTimer_.stop();
-    flow_.allowLoading = true;
     UpdateRateLabel();
     if (!state_.fullScreen) {
         SendViewAspect();
@@ -319,7 +308,7 @@ void CquovelDlg::OnPlayerOpened() {
     Join(openThread_);
     // The track is read a moment after the player opened, so as not to slow the player's own
     // start: a timer here on the window thread, then the reading on a thread of its own.
-    const intptr_t generation = flow_.generation;
+    const int64_t generation = flow_.generation;
     QTimer::singleShot(kPrefetchDelay, this, [this, generation] {
         if (generation != flow_.generation || ctx_.PlayState == MovieState::kClosed) {
             return;  // another selection since, or closed
@@ -333,42 +322,37 @@ void CquovelDlg::OnPlayerOpened() {
         Join(openThread_);
         openThread_ = std::thread([this, generation, path] {
             engine::PrefetchTrack(&ctx_, path.c_str());
-            PostAppMessage(this, UWM_OPEN_READY, generation, 0);
+            PostAppMessage(this, UWM_OPEN_READY, static_cast<intptr_t>(generation), 0);
         });
     });
 }
 
 void CquovelDlg::OnOpenReady(intptr_t generation) {
-    if (state_.loaded || generation != flow_.generation || ctx_.PlayState == MovieState::kClosed) {
+    if (ctx_.PlayState == MovieState::kClosed) {
         return;
     }
-    state_.loaded = true;
-    if (state_.busy) {
-        timeoutTimer_.stop();
-        SetBusy(false);
-        SetPanelsEnabled(true, true);
+    uint32_t fx = Advance({.kind = OpeningEvent::kTrackRead, .generation = generation});
+    if (!(fx & kLoadTrack)) {
+        return;
+    }
+    if (fx & kStopWaiting) {
+        StopWaiting();
     }
     UpdateButtons();
-    if (ops_.LoadTrack(&ctx_, OpenPath().c_str()) != 1) {
+    const bool ok = ops_.LoadTrack(&ctx_, OpenPath().c_str()) == 1;
+    fx = Advance({.kind = OpeningEvent::kTrackLoaded, .ok = ok});
+    if (!ok) {
         return;
     }
     ctx_.MovieLoaded = 1;
     ops_.SetVolume(&ctx_, state_.volume);
     ops_.SetRate(&ctx_, ctx_.RateCode);
-    // A play asked for during the opening, or playback running on into a new folder.
-    if (flow_.playRequested || flow_.continuing) {
-        if (flow_.playRequested) {
-            flow_.playRequested = false;
-        } else {
-            flow_.continuing = false;
-        }
-        flow_.ignoreEnds = false;
+    if (fx & kPlay) {
         ops_.Play(&ctx_);
     }
     SetPlayButton(ctx_.PlayState == MovieState::kPlaying);
     UpdateButtons();
     afterOpenTimer_.start();
-    flow_.opening = false;
 }
 
 void CquovelDlg::ApplyProjection(bool fromCamera) {
@@ -401,7 +385,8 @@ void CquovelDlg::ApplyProjection(bool fromCamera) {
 }
 
 void CquovelDlg::OnAfterOpen() {
-    if (ctx_.PlayState == MovieState::kClosed || ctx_.MovieLoaded == 0) {
+    if (ctx_.PlayState == MovieState::kClosed || ctx_.MovieLoaded == 0 ||
+        !(Advance({OpeningEvent::kAfterOpen}) & kPublish)) {
         return;
     }
     engine::PublishTrack(&ctx_);
@@ -420,7 +405,6 @@ void CquovelDlg::OnAfterOpen() {
     seek_->SetRange(0, static_cast<int>(ops_.GetFrameCount(&ctx_)));
     graph_->SetActive(true);
     BuildEventPoints();
-    flow_.published = true;
     SendTrackToMap();
     UpdateRateLabel();
     ops_.SetVolume(&ctx_, state_.volume);
@@ -428,7 +412,6 @@ void CquovelDlg::OnAfterOpen() {
     mapWrap_->ExecuteScript(QStringLiteral("orbitgrplist.MoveMarker()"));
     refresh_.seekTarget = -1;
     positionTimer_.start();
-    flow_.seekInput = true;
     PlacePicture();
     SendViewAspect();
     ops_.Repaint(&ctx_);
@@ -452,15 +435,11 @@ void CquovelDlg::StartPrefetch() {
     prefetchThread_ = std::thread([this, next] { engine::PrefetchTrack(&ctx_, next.c_str()); });
 }
 
-void CquovelDlg::AdvanceTo(int index, bool clearIgnoredEnds) {
+void CquovelDlg::AdvanceTo(int index, bool forward) {
     currentIndex_ = index;
-    flow_.seekInput = false;
     files_->SelectRow(index);  // the list's notice finds the index current and does nothing
     seek_->SetPos(0);
-    if (clearIgnoredEnds) {
-        flow_.ignoreEnds = false;
-    }
-    StartSelection(false);
+    StartSelection({.kind = OpeningEvent::kAdvanced, .ok = forward}, false);
 }
 
 QTreeWidgetItem* CquovelDlg::NextFolder() const {
@@ -482,51 +461,58 @@ void CquovelDlg::OnPlayerEnded() {
     if (flow_.ignoreEnds || ctx_.PlayState == MovieState::kClosed) {
         return;
     }
-    flow_.insideEnd = true;
-    movie_->StopTimers();
-    pad_->Stop();
-    ops_.CommitDrag(&ctx_);
+    uint32_t fx = kNoEffect;
     {
         std::unique_lock lock(listMutex_);
         const int count = static_cast<int>(files_->rows().size());
-        if (currentIndex_ >= 0 && currentIndex_ < count) {
-            if (currentIndex_ + 1 < count) {
-                // Within the folder the next recording opens and waits at its first frame.
-                AdvanceTo(currentIndex_ + 1, true);
-            } else if (NextFolder() != nullptr) {
-                ops_.Pause(&ctx_);
-                ops_.SetVolume(&ctx_, state_.volume);
-                UpdateRateLabel();
-                flow_.continuing = true;
-            } else {
-                // The last recording of the source: it opens again at its start, and rests.
-                if (ctx_.RateCode != 1) {
-                    ops_.SetRate(&ctx_, 1);
-                }
-                flow_.ignoreEnds = true;
-                const int current = currentIndex_;
-                currentIndex_ = -1;
-                OnRecordingSelected(current);
-                flow_.insideEnd = false;
-                StopPlayback();
-                flow_.continuing = true;
+        const bool current = currentIndex_ >= 0 && currentIndex_ < count;
+        fx = Advance({.kind = OpeningEvent::kEnded,
+                      .later = current && currentIndex_ + 1 < count,
+                      .nextFolder = NextFolder() != nullptr,
+                      .current = current});
+        movie_->StopTimers();
+        pad_->Stop();
+        ops_.CommitDrag(&ctx_);
+        if (fx & kAdvance) {
+            AdvanceTo(currentIndex_ + 1, true);
+        }
+        if (fx & kPauseForFolder) {
+            ops_.Pause(&ctx_);
+            ops_.SetVolume(&ctx_, state_.volume);
+            UpdateRateLabel();
+        }
+        if (fx & kRestartLast) {
+            if (ctx_.RateCode != 1) {
+                ops_.SetRate(&ctx_, 1);
             }
+            const int last = currentIndex_;
+            currentIndex_ = -1;
+            OnRecordingSelected(last);
+            Advance({OpeningEvent::kEndHandled});  // the play button follows the stop
+            StopPlayback();
         }
     }
-    EndOfFolder();
-    flow_.insideEnd = false;
+    if (fx & kNextFolder) {
+        EndOfFolder();
+    }
+    if (fx & kEndRun) {
+        EndRun();
+    }
+    Advance({OpeningEvent::kEndHandled});
 }
 
 void CquovelDlg::EndOfFolder() {
-    if (!flow_.continuing) {
-        return;
-    }
     if (QTreeWidgetItem* next = NextFolder()) {
         // Listing the next folder selects its first recording, which plays on its own.
         files_->tree()->setCurrentItem(next);
         return;
     }
-    flow_.continuing = false;
+    if (Advance({OpeningEvent::kFolderEnded}) & kEndRun) {
+        EndRun();
+    }
+}
+
+void CquovelDlg::EndRun() {
     SetEnlarged(false);
     if (state_.fullScreen) {
         LeaveFullScreen();
@@ -537,13 +523,9 @@ void CquovelDlg::EndOfFolder() {
 
 void CquovelDlg::OnSourceLost() {
     const std::string lost = files_->treeRoot();
-    state_.loaded = false;
-    if (job_.running) {
-        // The job stops after the file it is at; its end reports the loss and brings the
-        // controls back.
-        job_.going = false;
-        job_.sourceLost = true;
-    }
+    // A job stops after the file it is at; its end reports the loss and brings the controls
+    // back.
+    jobs_.LoseSource();
     if (ctx_.PlayState == MovieState::kPlaying) {
         ops_.Pause(&ctx_);
     }
@@ -551,15 +533,15 @@ void CquovelDlg::OnSourceLost() {
     ops_.SetRate(&ctx_, 1);
     settleTimer_.stop();
     timeoutTimer_.stop();
-    SetBusy(false);
-    if (!job_.running) {
+    Advance({OpeningEvent::kSourceLost});
+    if (!jobs_.running()) {
         SetPanelsEnabled(true, true);
     }
     CloseRecording();
     SetPlayButton(false);
     UpdateButtons();
     files_->update();
-    flow_.csvAvailable = false;
+    state_.csvAvailable = false;
     SetEnlarged(false);
     if (state_.fullScreen) {
         LeaveFullScreen();

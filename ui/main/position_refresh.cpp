@@ -102,7 +102,7 @@ void CquovelDlg::RefreshViewsAt(int64_t frame) {
             info_->GpsValid = fix != nullptr ? fix->Valid : 0;
             info_->SpeedKmh = fix != nullptr && fix->Valid != 0 ? fix->Speed : -1.0;
             if (fix != nullptr && fix->Valid != 0) {
-                if (!flow_.opening) {
+                if (!flow_.opening()) {
                     state_.hasFix = true;
                 }
                 mapWrap_->SetPosition(fix->Latitude, fix->Longitude);

@@ -16,7 +16,7 @@
 namespace tavrilo {
 
 void CquovelDlg::TakeSnapshot() {
-    if (ctx_.MovieLoaded == 0 || state_.busy) {
+    if (ctx_.MovieLoaded == 0 || flow_.busy) {
         return;
     }
     if (ctx_.PlayState == MovieState::kPlaying) {

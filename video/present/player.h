@@ -20,6 +20,7 @@
 #include "recordings/frame_times.h"
 #include "video/audio/audio_decoder.h"
 #include "video/audio/audio_output.h"
+#include "video/frames/kept_frames.h"
 #include "video/input/video_input.h"
 #include "video/present/frame_presenter.h"
 #include "video/present/presentation_clock.h"
@@ -121,7 +122,7 @@ class CPlayer {
     bool DecodeRecentering(int64_t last);
     // The second decoder becomes the main one, with `frames` (what it decoded last) the
     // recent ones and none of them replayed.
-    void AdoptRecentering(std::deque<VideoFrame> frames);
+    void AdoptRecentering(KeptFrames frames);
     // A seek the recent frames miss goes to the second decoder's, when they hold its target
     // or lie a little before it.
     bool SeekInRecentering(int64_t target);
@@ -182,28 +183,20 @@ class CPlayer {
             bool active = false;
             bool ended = false;
             int64_t from = 0;
-            std::deque<VideoFrame> frames;
-            size_t bytes = 0;
+            KeptFrames frames;
         };
         Recentering recentering;
         AudioDecoder audio;
-        // The frames decoded last, consecutive in presentation order, within kRecentFrames and
-        // kRecentBytes; `replay` is the next one NextFrame hands out again (recent.size() when
-        // none).
-        std::deque<VideoFrame> recent;
-        size_t recentBytes = 0;
-        size_t replay = 0;
+        // The frames decoded last, consecutive in presentation order; its replay position is
+        // the next one NextFrame hands out again.
+        KeptFrames recent;
         // An opening's first frame comes from a decoder of its own, on one thread: frame
         // threads hold their first frame back until each has a packet. The packets it read
         // go to the main decoder next, whose copy of that frame (`dropTime`) is not shown.
         bool quickFirst = false;
         std::deque<av::PacketPtr> held;
         int64_t dropTime = AV_NOPTS_VALUE;
-        void ForgetRecent() {
-            recent.clear();
-            recentBytes = 0;
-            replay = 0;
-        }
+        void ForgetRecent() { recent.Clear(); }
         void StopRecentering() {
             recentering = {};
             second.Close();

@@ -14,10 +14,6 @@ namespace {
 
 constexpr AVRational k100ns{1, 10000000};
 constexpr auto kEndNoticeDelay = std::chrono::milliseconds(200);
-// What the recent frames may hold: 32 frames (16 before the one shown and 15 after it), and no
-// more than 400 MiB (32 frames of 2880 x 2880 take 380 MiB, of 1440 x 1440 95 MiB).
-constexpr size_t kRecentFrames = 32;
-constexpr size_t kRecentBytes = 400u << 20;
 // While paused, the decoder goes on this many frames past the one shown, so steps and seeks
 // forward find their frames decoded.
 constexpr int kLookAheadFrames = 15;
@@ -45,25 +41,6 @@ constexpr size_t kFirstFramePackets = 64;
 // behind the clock (100 ns units) goes on from a key frame.
 constexpr int kDropRun = 3;
 constexpr int64_t kBehindLimit = 5'000'000;
-
-size_t FrameBytes(const VideoFrame& f) {
-    return static_cast<size_t>(f.width) * static_cast<size_t>(f.height) * 3 / 2;
-}
-
-// Adds `frame` after the others and pushes the oldest out past `limit` frames or kRecentBytes
-// (never the last one); returns how many went.
-size_t PushBounded(std::deque<VideoFrame>* frames, size_t* bytes, const VideoFrame& frame,
-                   size_t limit = kRecentFrames) {
-    frames->push_back(frame);
-    *bytes += FrameBytes(frame);
-    size_t dropped = 0;
-    while ((*bytes > kRecentBytes || frames->size() > limit) && frames->size() > 1) {
-        *bytes -= FrameBytes(frames->front());
-        frames->pop_front();
-        ++dropped;
-    }
-    return dropped;
-}
 
 // The decoder's next picture, from the video packets only; null at the end or on an error.
 av::FramePtr DecodeVideo(VideoInput* in) {
@@ -166,8 +143,7 @@ bool CPlayer::WrapFrame(av::FramePtr frame, VideoFrame* out, VideoInput* from) {
 
 bool CPlayer::NextFrame(VideoFrame* out) {
     Decoding& d = decoding_;
-    if (d.replay < d.recent.size()) {
-        *out = d.recent[d.replay++];
+    if (d.recent.Replay(out)) {
         return true;
     }
     const bool first = std::exchange(d.quickFirst, false);
@@ -175,14 +151,14 @@ bool CPlayer::NextFrame(VideoFrame* out) {
         return false;
     }
     Keep(*out);
-    d.replay = d.recent.size();
+    d.recent.StopReplay();
     return true;
 }
 
 size_t CPlayer::Keep(const VideoFrame& frame) {
-    return PushBounded(&decoding_.recent, &decoding_.recentBytes, frame,
-                       presenter_.renderState() == FramePresenter::kStarted ? kPlayingRecentFrames
-                                                                            : kRecentFrames);
+    return decoding_.recent.Push(frame, presenter_.renderState() == FramePresenter::kStarted
+                                            ? kPlayingRecentFrames
+                                            : KeptFrames::kDefaultFrames);
 }
 
 void CPlayer::LookAhead(const VideoFrame& next) {
@@ -195,24 +171,20 @@ void CPlayer::LookAhead(const VideoFrame& next) {
     const int64_t until = next.time100ns + (kLookAheadFrames - 1) * frameDuration100ns_;
     // Frames before the one shown are pushed out only past kBackFillFrames of them (half the
     // room for frames too large for 32): a step back is worth as much as one forward.
-    const size_t capacity = std::min(kRecentFrames, kRecentBytes / FrameBytes(next));
-    const size_t keepBefore = std::min<size_t>(kBackFillFrames, capacity / 2);
-    size_t replay = d.replay;
+    const size_t keepBefore = std::min<size_t>(kBackFillFrames, d.recent.CapacityFor(next) / 2);
     while (d.recent.back().time100ns < until && !abort_ && presenter_.HoldsNextFrame()) {
-        // A frame pushed out lies before the one shown (`next` is at replay - 1, the frame
-        // shown `held` + 1 before it): a frame to be shown is never given up for one after it.
-        const bool room =
-            d.recent.size() < kRecentFrames && d.recentBytes + FrameBytes(next) <= kRecentBytes;
-        if (!room && replay <= keepBefore + 2 + held) {
+        // A frame pushed out lies before the one shown (`next` is at the replay position - 1,
+        // the frame shown `held` + 1 before it): a frame to be shown is never given up for one
+        // after it.
+        if (!d.recent.HasRoomFor(next) && d.recent.replayPosition() <= keepBefore + 2 + held) {
             break;
         }
         VideoFrame frame;
         if (!DecodeNext(&frame)) {
             break;  // the end: NextFrame finds it again after these
         }
-        replay -= Keep(frame);
+        Keep(frame);
     }
-    d.replay = replay;
 }
 
 int64_t CPlayer::ShownIndex(const VideoFrame& next) const {
@@ -231,7 +203,7 @@ void CPlayer::Recenter(const VideoFrame& next) {
     const int64_t last = shown + kLookAheadFrames;
     if (hardwareDecoding() || frameDuration100ns_ <= 0 || d.recent.empty() || shown < 0 ||
         d.recent.front().index <= first ||
-        static_cast<size_t>(last - first + 1) * FrameBytes(next) > kRecentBytes) {
+        static_cast<size_t>(last - first + 1) > d.recent.CapacityFor(next)) {
         job = {};
         return;
     }
@@ -262,36 +234,27 @@ void CPlayer::Recenter(const VideoFrame& next) {
     if (!job.ended && !DecodeRecentering(last)) {
         return;  // a command or a start came: the next pause goes on from here
     }
-    std::deque<VideoFrame> frames = std::move(job.frames);
+    KeptFrames frames = std::move(job.frames);
     const bool ended = job.ended;
     job = {};
-    while (!frames.empty() && frames.front().index < first) {
-        frames.pop_front();
-    }
-    const auto at = std::find_if(frames.begin(), frames.end(),
-                                 [&](const VideoFrame& f) { return f.index == next.index; });
+    frames.DropBefore(first);
+    const size_t at = frames.Find(next.index);
     // Short of the frames wanted, only the recording's end will do (not a read error).
-    if (at == frames.end() || (ended && frames.back().index < times_.count() - 1)) {
+    if (at == frames.size() || (ended && frames.back().index < times_.count() - 1)) {
         return;
     }
-    const size_t replay = static_cast<size_t>(at - frames.begin()) + 1;
     AdoptRecentering(std::move(frames));
-    d.replay = replay;
+    d.recent.ReplayFrom(at + 1);
 }
 
-void CPlayer::AdoptRecentering(std::deque<VideoFrame> frames) {
+void CPlayer::AdoptRecentering(KeptFrames frames) {
     Decoding& d = decoding_;
     // The second decoder goes on after the last of these frames: it becomes the main one.
     std::swap(d.input, d.second);
     std::swap(d.input.lastError, d.second.lastError);  // the opening's failure stays the main one's
     d.recentering = {};
     d.ForgetHeld();
-    d.recent = std::move(frames);
-    d.replay = d.recent.size();
-    d.recentBytes = 0;
-    for (const VideoFrame& f : d.recent) {
-        d.recentBytes += FrameBytes(f);
-    }
+    d.recent.Adopt(std::move(frames));
     // The sound read so far followed the other decoder: playing starts with a seek.
     std::lock_guard lock(mutex_);
     shared_.demuxAhead = true;
@@ -327,13 +290,10 @@ bool CPlayer::DecodeRecentering(int64_t last) {
             return false;
         }
         // A frame the recent ones hold is taken from them: the same picture, kept once.
-        for (const VideoFrame& kept : d.recent) {
-            if (kept.index == frame.index) {
-                frame = kept;
-                break;
-            }
+        if (const size_t kept = d.recent.Find(frame.index); kept < d.recent.size()) {
+            frame = d.recent[kept];
         }
-        PushBounded(&job.frames, &job.bytes, frame);
+        job.frames.Push(frame);
         job.from = job.frames.front().index;
     }
     return true;
@@ -350,14 +310,14 @@ bool CPlayer::SeekInRecent(int64_t target) {
         if (target >= last.time100ns + kDecodeOnFrames * frameDuration100ns_) {
             return false;
         }
-        d.replay = d.recent.size();
+        d.recent.StopReplay();
     } else {
         // The first recent frame whose interval ends after the target is the one shown.
         size_t i = 0;
         while (EndOf(d.recent[i]) <= target) {
             ++i;
         }
-        d.replay = i;
+        d.recent.ReplayFrom(i);
     }
     audio_.Clear();
     presenter_.Flush();
