@@ -186,10 +186,9 @@ TEST_F(MapWindow, TheMapComesWithItsServerAndGoesWithIt) {
         o.sourceKind = SourceKind::kFile;
     });
     ASSERT_TRUE(Wait([&] { return window->loaded(); }));
-    QTest::qWait(800);
     // Offline at start: the logo with its no-connection picture once the check is active.
+    EXPECT_TRUE(Wait([&] { return window->logo()->wanted(); }));
     EXPECT_FALSE(window->mapShown());
-    EXPECT_TRUE(window->logo()->wanted());
     EXPECT_FALSE(State().value(QStringLiteral("ready")).toBool());
 
     TileServer server;

@@ -31,20 +31,34 @@ struct Road {
             Go(e);
         }
     }
-    // A selection that settles and opens: the player answers, the track is read and loaded.
-    void OpenToReady() {
-        Go({E::kSelected});
+    // A selection that settled: the player opens and answers, its track is read.
+    void SettledToLoading() {
         Go({.kind = E::kSettled, .hasPath = true});
         Go({E::kOpen});
         Go({E::kPlayerOpened});
         Go({.kind = E::kTrackRead, .generation = state.generation});
+    }
+    // A selection that settles and opens, its track loaded and published.
+    void OpenToReady() {
+        Go({E::kSelected});
+        SettledToLoading();
         Go({.kind = E::kTrackLoaded, .ok = true});
         Go({E::kAfterOpen});
+    }
+    // Opened, played, and at its end; returns what the end asked for.
+    uint32_t PlayToEnd(bool later, bool nextFolder) {
+        OpenToReady();
+        Go({E::kPlayPressed, true});
+        EXPECT_FALSE(state.ignoreEnds) << "playing counts the end again";
+        return Go(Ended(later, nextFolder));
+    }
+    static OpeningEvent Ended(bool later, bool nextFolder, bool current = true) {
+        return {.kind = E::kEnded, .later = later, .nextFolder = nextFolder, .current = current};
     }
 };
 
 OpeningEvent Ended(bool later, bool nextFolder, bool current = true) {
-    return {.kind = E::kEnded, .later = later, .nextFolder = nextFolder, .current = current};
+    return Road::Ended(later, nextFolder, current);
 }
 
 TEST(OpeningSequence, ASelectionSettlesOpensReadsLoadsAndPublishesInThatOrder) {
@@ -185,10 +199,7 @@ TEST(OpeningSequence, ARecordingThatCannotOpenMovesOnOnlyWhenItIsTheLastOfItsFol
 
 TEST(OpeningSequence, TheEndOfARecordingAdvancesWithinTheFolderAndWaitsAtTheFirstFrame) {
     Road r;
-    r.OpenToReady();
-    r.Go({E::kPlayPressed, true});
-    EXPECT_FALSE(r.state.ignoreEnds);
-    EXPECT_EQ(r.Go(Ended(true, true)), kAdvance);
+    EXPECT_EQ(r.PlayToEnd(true, true), kAdvance);
     EXPECT_TRUE(r.state.insideEnd);
     // The window advances: seek input off until the next opening is published.
     EXPECT_EQ(r.Go({.kind = E::kAdvanced, .ok = true}), kStartSettle);
@@ -196,10 +207,7 @@ TEST(OpeningSequence, TheEndOfARecordingAdvancesWithinTheFolderAndWaitsAtTheFirs
     EXPECT_FALSE(r.state.ignoreEnds);
     r.Go({E::kEndHandled});
     EXPECT_FALSE(r.state.insideEnd);
-    r.GoAll({{.kind = E::kSettled, .hasPath = true},
-             {E::kOpen},
-             {E::kPlayerOpened},
-             {.kind = E::kTrackRead, .generation = 2}});
+    r.SettledToLoading();
     EXPECT_EQ(r.Go({.kind = E::kTrackLoaded, .ok = true}), kScheduleAfterOpen)
         << "within a folder the next recording waits for the play button";
     r.Go({E::kAfterOpen});
@@ -208,19 +216,14 @@ TEST(OpeningSequence, TheEndOfARecordingAdvancesWithinTheFolderAndWaitsAtTheFirs
 
 TEST(OpeningSequence, TheEndOfAFoldersLastRecordingPlaysOnIntoTheNextFolder) {
     Road r;
-    r.OpenToReady();
-    r.Go({E::kPlayPressed, true});
-    EXPECT_EQ(r.Go(Ended(false, true)), kPauseForFolder | kNextFolder);
+    EXPECT_EQ(r.PlayToEnd(false, true), kPauseForFolder | kNextFolder);
     EXPECT_TRUE(r.state.continuing);
     // The next folder is listed: its recording closes, the first one is selected by the flow,
     // so the rate and the ends stay as they are.
     r.Go({E::kClosed});
     EXPECT_EQ(r.Go({E::kSelected}), kStartSettle);
     r.Go({E::kEndHandled});
-    r.GoAll({{.kind = E::kSettled, .hasPath = true},
-             {E::kOpen},
-             {E::kPlayerOpened},
-             {.kind = E::kTrackRead, .generation = 2}});
+    r.SettledToLoading();
     EXPECT_EQ(r.Go({.kind = E::kTrackLoaded, .ok = true}), kPlay | kScheduleAfterOpen);
     EXPECT_FALSE(r.state.continuing);
     EXPECT_FALSE(r.state.ignoreEnds);
@@ -236,9 +239,7 @@ TEST(OpeningSequence, AnEmptyNextFolderOrTheLastFolderEndsTheRun) {
 
 TEST(OpeningSequence, TheLastRecordingOfTheSourceOpensAgainAndRests) {
     Road r;
-    r.OpenToReady();
-    r.Go({E::kPlayPressed, true});
-    EXPECT_EQ(r.Go(Ended(false, false)), kRestartLast | kEndRun);
+    EXPECT_EQ(r.PlayToEnd(false, false), kRestartLast | kEndRun);
     EXPECT_TRUE(r.state.ignoreEnds);
     EXPECT_FALSE(r.state.continuing);
     // The window selects the same recording again and stops.
@@ -247,10 +248,7 @@ TEST(OpeningSequence, TheLastRecordingOfTheSourceOpensAgainAndRests) {
     // Its end notice, still under way, is ignored; so is the reopened one's first.
     EXPECT_EQ(r.Go(Ended(false, false)), kNoEffect);
     EXPECT_FALSE(r.state.insideEnd);
-    r.GoAll({{.kind = E::kSettled, .hasPath = true},
-             {E::kOpen},
-             {E::kPlayerOpened},
-             {.kind = E::kTrackRead, .generation = 2}});
+    r.SettledToLoading();
     EXPECT_EQ(r.Go({.kind = E::kTrackLoaded, .ok = true}), kScheduleAfterOpen);
 }
 

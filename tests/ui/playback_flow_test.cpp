@@ -329,13 +329,13 @@ TEST_F(PlaybackFlow, ThePadWorksByProjectionAndTurnsTheSphereWhileHeld) {
               2.0);
     // The reset brings the start view back.
     QTest::mouseClick(pad->button(kPadReset), Qt::LeftButton);
-    QTest::qWait(200);
     const fs::path c = folder / "c.jpg";
-    ops.Repaint(&ctx());
-    ASSERT_EQ(ops.SaveSnapshot(&ctx(), c.string().c_str()), 1);
-    EXPECT_LT(MeanDifference(QImage(QString::fromStdString(a.string())),
-                             QImage(QString::fromStdString(c.string()))),
-              2.0);
+    EXPECT_TRUE(Wait([&] {
+        ops.Repaint(&ctx());
+        return ops.SaveSnapshot(&ctx(), c.string().c_str()) == 1 &&
+               MeanDifference(QImage(QString::fromStdString(a.string())),
+                              QImage(QString::fromStdString(c.string()))) < 2.0;
+    }));
 }
 
 TEST_F(PlaybackFlow, APulledCardClosesEverythingAndEndsTheProgramThatRanFromIt) {

@@ -101,7 +101,7 @@ TEST_F(PulledCard, WhilePlayingARecordingThatShrinks) {
     ASSERT_EQ(playing, rows[0].Path);
     QTest::keyClick(window.get(), Qt::Key_Space);
     ASSERT_EQ(window->engine().PlayState, MovieState::kPlaying);
-    QTest::qWait(300);
+    ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&window->engine()) > 5; }));
     fs::resize_file(playing, fs::file_size(playing) / 3);
     ASSERT_TRUE(Wait([&] { return window->currentIndex() == 1 && window->loaded(); },
                      std::chrono::seconds(30)));

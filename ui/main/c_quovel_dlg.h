@@ -342,8 +342,18 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     const EngineOps& ops_;
     CMoment moment_;
     State state_;
-    std::recursive_mutex listMutex_;   // "hMutexCache": the recordings and the current index
-    std::recursive_mutex eventMutex_;  // "hMutexCpSet": the event points
+    // The window's two locks, each above the fields it guards. Order: listMutex_, then
+    // eventMutex_, then the engine's own (taken inside its operations and engine::ReadTrack);
+    // never the other way round. The opening and prefetch threads take none of the window's:
+    // the paths they read are copied for them on the window thread.
+    //
+    // "hMutexCache": the file manager's rows, the current index and the path being opened.
+    std::recursive_mutex listMutex_;
+    int currentIndex_ = -1;  // the row of the file manager's list that is open
+    std::string openPath_;   // the recording being opened
+    // "hMutexCpSet": the event points.
+    std::recursive_mutex eventMutex_;
+    std::vector<EventPoint> events_;  // each index is a frame
 
     CMovieStatic* movie_ = nullptr;  // owned by its container
     QWidget* videoContainer_ = nullptr;
@@ -372,7 +382,6 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     // The playback flow's state: the opening stages, the end handling and continuing. Changed
     // only by Advance, on the window thread.
     OpeningState flow_;
-    std::string openPath_;  // the recording being opened (under listMutex_)
     struct SeekDrag {
         MovieState before = MovieState::kClosed;
         bool thumb = false;  // the press hit the thumb: the release seeks
@@ -389,7 +398,6 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     QTimer afterOpenTimer_;  // TIMER_AFTER_OPEN, 100 ms once
     std::thread openThread_;
     std::thread prefetchThread_;
-    std::vector<EventPoint> events_;  // under eventMutex_; each index is a frame
     CSettingDlg* settingsDlg_ = nullptr;
     std::unique_ptr<UpdateChecker> update_;
     QPointer<CUpdateDialog> updateDlg_;
@@ -401,7 +409,6 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
         QRect rect;
         bool aspect = true;
     } capture_;
-    int currentIndex_ = -1;  // the row of the file manager's list that is open
 };
 
 }  // namespace tavrilo

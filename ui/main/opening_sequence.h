@@ -66,11 +66,7 @@ struct OpeningEvent {
         kSourceLost,    // the source went away
     };
     Kind kind;
-    bool ok = false;
-    bool hasPath = false;
-    bool later = false;
-    bool nextFolder = false;
-    bool current = false;
+    bool ok = false, hasPath = false, later = false, nextFolder = false, current = false;
     int64_t generation = 0;
 };
 

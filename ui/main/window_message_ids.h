@@ -7,10 +7,13 @@
 
 namespace tavrilo {
 
-inline constexpr uint32_t UWM_OPEN_READY = kWmApp + 1301;
-inline constexpr uint32_t UWM_JOB_DONE = kWmApp + 1302;
-inline constexpr uint32_t UWM_JOB_PROGRESS = kWmApp + 1303;
-inline constexpr uint32_t UWM_JOB_RELIST = kWmApp + 1304;
-inline constexpr uint32_t UWM_INIT_DONE = kWmApp + 1305;
+// Numbered on from WM_APP + 1301, in this order.
+enum MainWindowMessage : uint32_t {
+    UWM_OPEN_READY = kWmApp + 1301,  // the opening thread read the track
+    UWM_JOB_DONE,                    // a file job ended
+    UWM_JOB_PROGRESS,                // a file job's progress (done, total)
+    UWM_JOB_RELIST,                  // a file job ended with recordings gone
+    UWM_INIT_DONE,                   // the last step of the start-up
+};
 
 }  // namespace tavrilo
