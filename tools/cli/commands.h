@@ -18,6 +18,7 @@ int Join(const Args& args);
 int Gpx(const Args& args);
 int Kml(const Args& args);
 int Render(const Args& args);
+int Export(const Args& args);
 
 // Prints "tavrilo-cli COMMAND: message" on stderr and returns 1.
 int Fail(const std::string& command, const std::string& message);

@@ -46,10 +46,17 @@ const std::vector<Command>& Commands() {
          tavrilo::cli::Gpx},
         {"kml", "kml SOURCE OUT.kml [--force] [--tz ZONE] the same as KML 2.2", tavrilo::cli::Kml},
         {"render",
-         "render FILE --frame N [--view flat|sphere|panorama] [--drag DX,DY ...]\n"
-         "         [--zoom Z] [--flip] [--reset] -o OUT.jpg\n"
+         "render FILE --frame N [--view flat|sphere|panorama] [--yaw D] [--pitch D]\n"
+         "         [--drag DX,DY ...] [--zoom Z] [--flip] [--reset] -o OUT.jpg\n"
          "                              the picture the viewer shows for a frame",
          tavrilo::cli::Render},
+        {"export",
+         "export IN... --from SEC --to SEC [--view flat|sphere|panorama] [--yaw D]\n"
+         "         [--pitch D] [--drag DX,DY ...] [--zoom Z] [--size 1280x720|1920x1080]\n"
+         "         [--overlay] -o OUT.mp4\n"
+         "                              a time range of consecutive recordings as an H.264\n"
+         "                              video of the view (flat by default)",
+         tavrilo::cli::Export},
     };
     return commands;
 }

@@ -1,6 +1,7 @@
 #include "video/render/sphere_model.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tavrilo {
 namespace {
@@ -328,6 +329,37 @@ void CSphereModel::SetWindowAspect(int width, int height) {
     ViewState& s = State();
     if (s.viewReady && height != 0) {
         s.windowAspect = static_cast<float>(width) / static_cast<float>(height);
+    }
+}
+
+void CSphereModel::Turn(float yawDegrees, float pitchDegrees) {
+    std::lock_guard lock(ModelLock());
+    ViewState& s = State();
+    if (!s.viewReady || canvas_ == nullptr) {
+        return;
+    }
+    switch (s.viewMode) {
+        case VIEW_SPHERE: {
+            // A trackball turn of 2 pi |(rx, ry)| about (ry, rx, 0): rx alone turns about the
+            // vertical, ry alone about the horizontal; each is committed as a drag would be.
+            std::lock_guard sphere(sphereLock_);
+            for (const auto& [rx, ry] :
+                 {std::pair(-yawDegrees / 360.0, 0.0), std::pair(0.0, -pitchDegrees / 360.0)}) {
+                TrackballRotate(s.sphereOrientation, rx, ry);
+                s.sphereOrientation.base = s.sphereOrientation.current;
+            }
+            break;
+        }
+        case VIEW_PANORAMA:
+            // The pan runs from 0 to -4 round the circle, and wraps.
+            ForEachStrip([&](size_t) {
+                const float pan = std::fmod(s.panoramaPanX + yawDegrees / 90.0f, 4.0f);
+                s.panoramaPanX = pan > 0 ? pan - 4.0f : pan;
+                PanoramaCamera(s, s.panoramaAspect);
+            });
+            break;
+        default:
+            break;
     }
 }
 

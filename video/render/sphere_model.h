@@ -69,6 +69,10 @@ class CSphereModel {
     void SetViewMode(int mode);
     void SetWindowAspect(int width, int height);
     void ResetView();
+    // Turns the view by `yawDegrees` about the vertical (positive: to the right) and then
+    // `pitchDegrees` (positive: up), each as a committed drag. The sphere takes both, the
+    // panorama the yaw; the flat view shows the whole circle and has nothing to turn.
+    void Turn(float yawDegrees, float pitchDegrees);
 
     // The cameras (they also remember the aspect they were given, as drawing needs).
     static CameraMatrices PanoramaCamera(ViewState& s, float aspect);

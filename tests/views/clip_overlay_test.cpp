@@ -1,0 +1,101 @@
+// The data overlay of exported clips: its texts are the trip panel's for the picture shown,
+// with placeholders where a value is missing, and its drawing lies along the bottom at the
+// clip's own scale with the trace of the G values up to the moment.
+
+#include <gtest/gtest.h>
+
+#include "views/clip_overlay.h"
+
+namespace tavrilo {
+namespace {
+
+// Ten records a second over two seconds of thirty pictures a second; a fix in the first second
+// only, the car at 45 km/h, and a jolt front to back at record 12.
+OverlayTrack Track() {
+    OverlayTrack t;
+    t.frameDurationMs = 1000.0f / 30;
+    t.start = SystemTime{2026, 6, 0, 1, 10, 3, 4, 0};
+    t.hasStart = true;
+    for (int i = 0; i < 20; ++i) {
+        GpsSample fix;
+        fix.Index = i;
+        fix.Valid = i < 10 ? 1 : 0;
+        fix.Speed = 45.4;
+        t.gps.push_back(fix);
+        GSample g;
+        g.Index = i;
+        g.Gx = i == 12 ? -0.456 : 0.02;
+        g.Gy = -0.011;
+        g.Gz = 0.129;
+        g.GpsLink = i;
+        t.g.push_back(g);
+    }
+    for (int frame = 0; frame < 60; ++frame) {
+        t.frameIndex.push_back(frame / 3);
+    }
+    return t;
+}
+
+TEST(ClipOverlay, TheTextsAreThePanelsForThePictureShown) {
+    const OverlayTrack track = Track();
+    OverlayTexts t = OverlayTextsAt(track, 0);
+    EXPECT_EQ(t.date, QStringLiteral("2026/06/01 10:03:04"));
+    EXPECT_EQ(t.speed, QStringLiteral("45 km/h"));
+    EXPECT_EQ(t.g[0], QStringLiteral("前後 0.02G"));
+    EXPECT_EQ(t.g[1], QStringLiteral("左右 -0.01G"));
+    EXPECT_EQ(t.g[2], QStringLiteral("上下 0.12G"));
+    // A second on: the clock moves, the fix is gone, the jolt is there.
+    t = OverlayTextsAt(track, 36);
+    EXPECT_EQ(t.date, QStringLiteral("2026/06/01 10:03:05"));
+    EXPECT_EQ(t.speed, QStringLiteral("--- km/h"));
+    EXPECT_EQ(t.g[0], QStringLiteral("前後 -0.45G"));
+    // Past the records, and a recording without any: the placeholders.
+    t = OverlayTextsAt(track, 500);
+    EXPECT_EQ(t.g[0], QStringLiteral("前後 -0.00G"));
+    t = OverlayTextsAt(OverlayTrack{}, 0);
+    EXPECT_EQ(t.date, QStringLiteral("----/--/-- --:--:--"));
+    EXPECT_EQ(t.speed, QStringLiteral("--- km/h"));
+}
+
+TEST(ClipOverlay, ItIsDrawnAlongTheBottomAtTheClipsScale) {
+    const OverlayTrack track = Track();
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.height());
+        QImage picture(size, QImage::Format_RGB888);
+        picture.fill(QColor(200, 200, 200));
+        DrawClipOverlay(picture, track, 40);
+        const double s = size.height() / 720.0;
+        // Above the band the picture is untouched; the band darkens it.
+        EXPECT_EQ(picture.pixelColor(size.width() / 2, static_cast<int>(size.height() - 90 * s)),
+                  QColor(200, 200, 200));
+        EXPECT_LT(qGray(picture.pixel(size.width() / 2, size.height() - 2)), 120);
+        // The date's bright text at the left, the G values' colours, the trace at the right.
+        int bright = 0, green = 0, traceGreen = 0;
+        for (int y = static_cast<int>(size.height() - 76 * s); y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                bright += x < 350 * s && c.lightness() > 220;
+                const bool isGreen = c.green() > 180 && c.red() < 90 && c.blue() < 90;
+                green += x < 170 * s && isGreen;
+                traceGreen += x > size.width() - 320 * s && isGreen;
+            }
+        }
+        EXPECT_GT(bright, 300 * s * s);
+        EXPECT_GT(green, 100 * s * s);
+        EXPECT_GT(traceGreen, 30 * s);
+    }
+    // Without a sample for the picture there is no trace, only its zero line.
+    QImage bare(1280, 720, QImage::Format_RGB888);
+    bare.fill(Qt::black);
+    DrawClipOverlay(bare, OverlayTrack{}, 0);
+    int traceGreen = 0;
+    for (int y = 640; y < 720; ++y) {
+        for (int x = 960; x < 1280; ++x) {
+            traceGreen += bare.pixelColor(x, y).green() > 180;
+        }
+    }
+    EXPECT_EQ(traceGreen, 0);
+}
+
+}  // namespace
+}  // namespace tavrilo

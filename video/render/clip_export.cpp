@@ -1,0 +1,157 @@
+#include "video/render/clip_export.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "video/input/frame_reader.h"
+#include "video/output/clip_sound.h"
+
+namespace tavrilo {
+namespace {
+
+constexpr double k100nsPerSecond = 1e7;
+
+// The recordings' timeline: which recording and which of its pictures a time shows.
+class Timeline {
+  public:
+    explicit Timeline(const std::vector<FrameTimes>& times) : times_(times) {
+        int64_t offset = 0;
+        for (const FrameTimes& t : times_) {
+            offsets_.push_back(offset);
+            offset += t.Duration100ns();
+        }
+        end_ = offset;
+    }
+    int64_t end100ns() const { return end_; }
+    const std::vector<int64_t>& offsets() const { return offsets_; }
+    // The recording and its picture shown at `time` (100 ns from the first one's start).
+    std::pair<size_t, int64_t> At(int64_t time) const {
+        size_t k = 0;
+        while (k + 1 < times_.size() && time >= offsets_[k + 1]) {
+            ++k;
+        }
+        const FrameTimes& t = times_[k];
+        return {k, t.FrameAt100ns(t.Start100ns(0) + time - offsets_[k])};
+    }
+
+  private:
+    const std::vector<FrameTimes>& times_;
+    std::vector<int64_t> offsets_;
+    int64_t end_ = 0;
+};
+
+}  // namespace
+
+ClipTiming TimeClip(const std::vector<FrameTimes>& recordings, double fromSeconds,
+                    double toSeconds) {
+    ClipTiming timing;
+    if (recordings.empty() || recordings.front().empty()) {
+        return timing;
+    }
+    const FrameTimes& first = recordings.front();
+    // To a thousandth of a picture a second, as the clip's stream counts time (30, 29.97, 25).
+    timing.rate = std::round(1e6 / first.MeanDurationMs()) / 1000.0;
+    const double end = Timeline(recordings).end100ns() / k100nsPerSecond;
+    const double to = std::min(toSeconds, end);
+    if (!(to > fromSeconds) || fromSeconds < 0) {
+        return timing;
+    }
+    timing.frames = std::llround((to - fromSeconds) * timing.rate);
+    return timing;
+}
+
+ClipOutcome ExportClip(const ClipRequest& request, GLPresentEngine& engine,
+                       const ClipProgress& progress) {
+    ClipOutcome out;
+    // Every recording is opened first: one that cannot be read stops the export before a file
+    // is made.
+    std::vector<std::unique_ptr<FrameReader>> readers;
+    std::vector<FrameTimes> times;
+    for (const std::string& path : request.inputs) {
+        auto reader = std::make_unique<FrameReader>();
+        if (!reader->Open(path, &out.error)) {
+            out.error = path + ": " + out.error;
+            return out;
+        }
+        times.push_back(reader->times());
+        readers.push_back(std::move(reader));
+    }
+    const ClipTiming timing = TimeClip(times, request.fromSeconds, request.toSeconds);
+    if (timing.frames <= 0) {
+        out.error = "the range holds no picture";
+        return out;
+    }
+    out.rate = timing.rate;
+    const Timeline timeline(times);
+    const int64_t from = std::llround(request.fromSeconds * k100nsPerSecond);
+    // The clip's own end: its pictures' count at its rate, which the sound follows exactly.
+    auto timeOf = [&](int64_t picture) {
+        return from + std::llround(static_cast<double>(picture) * k100nsPerSecond / timing.rate);
+    };
+    ClipSound sound;
+    if (request.sound &&
+        !sound.Open(request.inputs, timeline.offsets(), from, timeOf(timing.frames), &out.error)) {
+        return out;
+    }
+    ClipFormat format;
+    format.width = request.width;
+    format.height = request.height;
+    format.rateNum = static_cast<int>(std::lround(timing.rate * 1000));
+    format.rateDen = 1000;
+    format.audioRate = sound.rate();
+    format.audioChannels = sound.channels();
+    ClipEncoder encoder;
+    if (!encoder.Open(request.output, format, &out.error)) {
+        return out;
+    }
+    engine.SetTargetSize(request.width, request.height);
+
+    size_t current = readers.size();  // the recording whose pictures are being read
+    std::optional<VideoFrame> shown;
+    for (int64_t i = 0; i < timing.frames; ++i) {
+        // The middle of the clip picture's time: the recording's picture whose interval
+        // holds it, whatever the rounding of either side's times.
+        const int64_t time = from + std::llround((i + 0.5) * k100nsPerSecond / timing.rate);
+        const auto [k, frame] = timeline.At(time);
+        FrameReader& reader = *readers[k];
+        if (k != current) {
+            // The next recording: straight to its first picture of the range.
+            if (current < readers.size()) {
+                readers[current]->Close();
+            }
+            current = k;
+            engine.SetVideoSize(reader.width(), reader.height());
+            shown = reader.ReadFrame(frame, &out.error);
+        }
+        // On through the pictures to the one of this time (none when it is shown already).
+        while (shown && shown->index < frame) {
+            shown = reader.NextFrame(&out.error);
+        }
+        if (!shown) {
+            out.error = request.inputs[k] + ": " + out.error;
+            return out;
+        }
+        engine.PresentFrame(&*shown);
+        QImage picture = engine.GrabImage();
+        if (request.decorate) {
+            request.decorate(picture, k, shown->index);
+        }
+        if (!encoder.WritePicture(picture, &out.error) ||
+            !sound.PumpUntil(timeOf(i + 1), encoder, &out.error)) {
+            return out;
+        }
+        out.frames = i + 1;
+        if (progress && !progress(i + 1, timing.frames)) {
+            out.cancelled = true;
+            return out;  // the encoder removes its file
+        }
+    }
+    if (!encoder.Finish(&out.error)) {
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+}  // namespace tavrilo

@@ -1,0 +1,135 @@
+#include "views/clip_overlay.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "recordings/sensor_track.h"
+#include "views/info_text.h"
+#include "widgets/ui_fonts.h"
+#include "widgets/ui_text.h"
+
+namespace tavrilo {
+namespace {
+
+const std::array<QColor, 3> kAxisColours = {QColor(0x00, 0xff, 0x00), QColor(0xff, 0x00, 0x00),
+                                            QColor(0x80, 0x80, 0xff)};
+const QColor kText(0xf4, 0xf6, 0xf8);
+// The trace spans ten seconds of records (ten a second) and +/- 0.5 G: the values are the
+// changes from record to record, as the graph draws them, and an impact reaches about that.
+constexpr int kTraceSamples = 100;
+constexpr double kTraceRangeG = 0.5;
+
+const GSample* SampleAt(const OverlayTrack& track, int64_t frame) {
+    if (frame < 0 || frame >= static_cast<int64_t>(track.frameIndex.size())) {
+        return nullptr;
+    }
+    const int32_t i = track.frameIndex[static_cast<size_t>(frame)];
+    return i >= 0 && i < static_cast<int32_t>(track.g.size()) ? &track.g[static_cast<size_t>(i)]
+                                                              : nullptr;
+}
+
+QFont Pixels(double pixels, bool bold = false) {
+    QFont f(UiFontFamilies());
+    f.setPixelSize(std::max(1, static_cast<int>(pixels)));
+    f.setBold(bold);
+    return f;
+}
+
+}  // namespace
+
+OverlayTrack ReadOverlayTrack(const std::string& path, const FrameTimes& times) {
+    OverlayTrack out;
+    out.frameDurationMs = static_cast<float>(times.MeanDurationMs());
+    TrackReader reader;
+    reader.ScanMutex = &FindMutex();
+    if (!ParseTrack(reader, path)) {
+        return out;
+    }
+    reader.FrameDurationMs = out.frameDurationMs;
+    if (!BuildFrameIndex(reader, times)) {
+        return out;
+    }
+    out.g = std::move(reader.GSamples);
+    out.gps = std::move(reader.GpsSamples);
+    out.frameIndex = std::move(reader.FrameIndex);
+    // The trip panel's clock starts at the first GPS record, as the viewer's does.
+    if (!out.gps.empty()) {
+        out.start = out.gps.front().Time;
+        out.hasStart = !out.start.IsZero();
+    }
+    return out;
+}
+
+OverlayTexts OverlayTextsAt(const OverlayTrack& track, int64_t frame) {
+    OverlayTexts t;
+    t.date =
+        FrameDateText(track.start, track.hasStart, static_cast<int>(frame), track.frameDurationMs)
+            .value_or(QStringLiteral("----/--/-- --:--:--"));
+    const GSample* g = SampleAt(track, frame);
+    const GpsSample* fix = nullptr;
+    if (g != nullptr && g->GpsLink >= 0 && g->GpsLink < static_cast<int32_t>(track.gps.size())) {
+        fix = &track.gps[static_cast<size_t>(g->GpsLink)];
+    }
+    t.speed = SpeedText(fix != nullptr && fix->Valid != 0, fix != nullptr ? fix->Speed : -1.0)
+                  .value_or(QStringLiteral("--- "))
+                  .trimmed() +
+              QStringLiteral(" km/h");
+    const std::array<double, 3> values = {g ? g->Gx : -5.0, g ? g->Gy : -5.0, g ? g->Gz : -5.0};
+    for (size_t i = 0; i < 3; ++i) {
+        t.g[i] = UiText(65 + static_cast<int>(i)) + QStringLiteral(" ") +
+                 GValueText(values[i]).value_or(QStringLiteral("-0.00G"));
+    }
+    return t;
+}
+
+void DrawClipOverlay(QImage& picture, const OverlayTrack& track, int64_t frame) {
+    const double s = picture.height() / 720.0;  // laid out for 720 lines, scaled to the clip
+    const OverlayTexts texts = OverlayTextsAt(track, frame);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF band(0, picture.height() - 76 * s, picture.width(), 76 * s);
+    p.fillRect(band, QColor(0, 0, 0, 150));
+
+    // Date and time, the speed, then the three G values in their colours.
+    const double top = band.top() + 8 * s, line = 30 * s;
+    p.setPen(kText);
+    p.setFont(Pixels(28 * s, true));
+    p.drawText(QRectF(16 * s, top, 330 * s, line), Qt::AlignLeft | Qt::AlignVCenter, texts.date);
+    p.drawText(QRectF(350 * s, top, 170 * s, line), Qt::AlignLeft | Qt::AlignVCenter, texts.speed);
+    p.setFont(Pixels(22 * s, true));
+    for (size_t i = 0; i < 3; ++i) {
+        p.setPen(kAxisColours[i]);
+        p.drawText(
+            QRectF((16 + 168 * static_cast<double>(i)) * s, top + line + 4 * s, 160 * s, line),
+            Qt::AlignLeft | Qt::AlignVCenter, texts.g[i]);
+    }
+
+    // The trace: the last ten seconds of records up to the moment, the newest at the right.
+    const QRectF box(picture.width() - 16 * s - 300 * s, band.top() + 8 * s, 300 * s, 60 * s);
+    p.setPen(QPen(QColor(255, 255, 255, 90), std::max(1.0, s)));
+    p.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+    const GSample* now = SampleAt(track, frame);
+    if (now == nullptr) {
+        return;
+    }
+    const auto last = static_cast<int64_t>(now - track.g.data());
+    const int64_t first = std::max<int64_t>(0, last - kTraceSamples + 1);
+    for (size_t axis = 0; axis < 3; ++axis) {
+        QPainterPath path;
+        for (int64_t i = first; i <= last; ++i) {
+            const GSample& g = track.g[static_cast<size_t>(i)];
+            const double v = axis == 0 ? g.Gx : axis == 1 ? g.Gy : g.Gz;
+            const double x =
+                box.right() - static_cast<double>(last - i) * box.width() / (kTraceSamples - 1);
+            const double y =
+                box.center().y() - std::clamp(v / kTraceRangeG, -1.0, 1.0) * box.height() / 2;
+            i == first ? path.moveTo(x, y) : path.lineTo(x, y);
+        }
+        p.setPen(QPen(kAxisColours[axis], std::max(1.0, 2 * s)));
+        p.drawPath(path);
+    }
+}
+
+}  // namespace tavrilo
