@@ -11,6 +11,15 @@ QString PickFolderWithDialog(QWidget* owner, const QString& title, const QString
     return QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
 }
 
+QString PickMp4SaveFile(QWidget* owner, const QString& proposed) {
+    QString path = QFileDialog::getSaveFileName(owner, QString(), proposed,
+                                                QStringLiteral("Movie Files(*.mp4);;All Files(*)"));
+    if (!path.isEmpty() && std::filesystem::path(path.toStdString()).extension().empty()) {
+        path += QStringLiteral(".mp4");
+    }
+    return path;
+}
+
 std::string BrowseFolderWithSetting(QWidget* owner, const Settings& settings,
                                     const std::string& section, const std::string& key,
                                     const QString& title, const FolderPicker& pick) {

@@ -18,6 +18,10 @@ using FolderPicker =
     std::function<QString(QWidget* owner, const QString& title, const QString& start)>;
 QString PickFolderWithDialog(QWidget* owner, const QString& title, const QString& start);
 
+// Asks where an MP4 is saved, proposing `proposed`; ".mp4" is added to a name without an
+// ending. Empty for cancel. The platform asks before an existing file is overwritten.
+QString PickMp4SaveFile(QWidget* owner, const QString& proposed);
+
 // The chosen folder, or empty when the user cancelled or the path cannot be had (then the
 // message UI 98 shows). The caller stores the result when it wants it remembered.
 std::string BrowseFolderWithSetting(QWidget* owner, const Settings& settings,

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "recordings/sensor_track.h"
 #include "views/info_text.h"
@@ -38,8 +40,13 @@ QFont Pixels(double pixels, bool bold = false) {
 
 }  // namespace
 
-OverlayTrack ReadOverlayTrack(const std::string& path, const FrameTimes& times) {
+OverlayTrack ReadOverlayTrack(const std::string& path) {
     OverlayTrack out;
+    const VideoTrackInfo video = ReadVideoTrack(path);
+    if (!video.times) {
+        return out;
+    }
+    const FrameTimes& times = *video.times;
     out.frameDurationMs = static_cast<float>(times.MeanDurationMs());
     TrackReader reader;
     reader.ScanMutex = &FindMutex();
@@ -130,6 +137,17 @@ void DrawClipOverlay(QImage& picture, const OverlayTrack& track, int64_t frame) 
         p.setPen(QPen(kAxisColours[axis], std::max(1.0, 2 * s)));
         p.drawPath(path);
     }
+}
+
+std::function<void(QImage&, size_t, int64_t)> OverlayDecorator(std::vector<std::string> inputs) {
+    auto tracks = std::make_shared<std::vector<std::optional<OverlayTrack>>>(inputs.size());
+    return [inputs = std::move(inputs), tracks](QImage& picture, size_t k, int64_t frame) {
+        std::optional<OverlayTrack>& track = (*tracks)[k];
+        if (!track) {
+            track = ReadOverlayTrack(inputs[k]);
+        }
+        DrawClipOverlay(picture, *track, frame);
+    };
 }
 
 }  // namespace tavrilo

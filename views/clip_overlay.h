@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,9 @@ struct OverlayTrack {
     float frameDurationMs = 0;
 };
 
-// Reads the sensor records of `path` tied to pictures with these times. A recording without
-// records gives an empty track: its overlay shows the placeholders.
-OverlayTrack ReadOverlayTrack(const std::string& path, const FrameTimes& times);
+// Reads the sensor records of `path` tied to its pictures. A recording without records (or
+// without readable pictures) gives an empty track: its overlay shows the placeholders.
+OverlayTrack ReadOverlayTrack(const std::string& path);
 
 // What the overlay writes for picture `frame` (the texts of the trip panel; placeholders where
 // a value is missing).
@@ -38,5 +39,10 @@ OverlayTexts OverlayTextsAt(const OverlayTrack& track, int64_t frame);
 
 // Draws the overlay for picture `frame` of `track` along the bottom of `picture`.
 void DrawClipOverlay(QImage& picture, const OverlayTrack& track, int64_t frame);
+
+// What an export of `inputs` calls for each picture (recording index, its picture): draws the
+// overlay, reading each recording's records once, when its first picture comes. For one
+// export on one thread.
+std::function<void(QImage&, size_t, int64_t)> OverlayDecorator(std::vector<std::string> inputs);
 
 }  // namespace tavrilo

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "widgets/app_message.h"
 #include "widgets/c_resource_image.h"
@@ -55,10 +56,32 @@ void CSkinSliderCtrl::paintEvent(QPaintEvent*) {
         p.drawPixmap(QRectF(w * r + 1, 0, w * (1 - r) + 1, empty.height()), empty,
                      QRectF(0, 0, empty.width() * (1 - r), empty.height()));
     }
+    if (markedFirst_ >= 0) {
+        // Orange over both tracks (the filled one is gold), under the thumb, with a bright
+        // tick at each end so that a range of one picture still shows.
+        const double left = w * g.FilledFraction(markedFirst_);
+        const double right = std::max(left + 2, w * g.FilledFraction(markedLast_ + 1));
+        const double h = height();
+        p.fillRect(QRectF(left, h * 0.2, right - left, h * 0.6), QColor(0xff, 0x6a, 0x00));
+        p.fillRect(QRectF(left, 0, 2, h), QColor(0xff, 0xe0, 0xc0));
+        p.fillRect(QRectF(right - 2, 0, 2, h), QColor(0xff, 0xe0, 0xc0));
+    }
     const QPixmap& thumb = CResourceImage::Pixmap(dragging_ ? images_.thumbDragged : images_.thumb);
     if (!thumb.isNull()) {
         p.drawPixmap(QRect(g.ThumbX(position_), 0, thumb.width() + 2, thumb.height()), thumb);
     }
+}
+
+void CSkinSliderCtrl::SetMarkedRange(int first, int last) {
+    if (first < 0) {
+        first = last = -1;
+    }
+    if (first == markedFirst_ && last == markedLast_) {
+        return;
+    }
+    markedFirst_ = first;
+    markedLast_ = std::max(first, last);
+    update();
 }
 
 void CSkinSliderCtrl::Report(uint32_t message) {

@@ -29,6 +29,11 @@ class CSkinSliderCtrl : public QWidget {
     int minimum() const { return minimum_; }
     int maximum() const { return maximum_; }
     int controlId() const { return controlId_; }
+    // A range of positions shown as a band along the track (the clip marked for export);
+    // `first` -1 for none. `last` is included.
+    void SetMarkedRange(int first, int last);
+    int markedFirst() const { return markedFirst_; }
+    int markedLast() const { return markedLast_; }
     // What the last press or drag pointed at, and whether that press missed the thumb.
     int pressedPosition() const { return pressedPosition_; }
     bool pressOutsideThumb() const { return pressOutsideThumb_; }
@@ -47,6 +52,7 @@ class CSkinSliderCtrl : public QWidget {
     int controlId_;
     SliderImages images_{};
     int minimum_ = 0, maximum_ = 0, position_ = 0;
+    int markedFirst_ = -1, markedLast_ = -1;
     int pressedPosition_ = 0;
     bool dragging_ = false;
     bool pressOutsideThumb_ = false;

@@ -43,6 +43,9 @@ MessageText TextOf(Message m) {
             return {UiText(139), kError, 0};
         case Message::kSelectionTooMany:
             return {UiText(142), kError, 0};
+        case Message::kClipFailed:
+            // The clip export is no part of the text table: its words are its own.
+            return {QStringLiteral("クリップの書き出しに失敗しました。"), kError, 0};
     }
     return {};
 }

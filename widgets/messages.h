@@ -26,6 +26,7 @@ enum class Message {
     kSelectionOver1500,  // file selection: more than 1500 entries
     kSelectionTooLarge,  // file selection: the selection is too large
     kSelectionTooMany,   // file selection: too many files selected
+    kClipFailed,         // a clip could not be exported
 };
 
 struct MessageText {

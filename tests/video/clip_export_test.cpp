@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <numeric>
 
+#include "tests/support/clip_strips.h"
 #include "tests/video/playback_fixture.h"
 #include "video/render/clip_export.h"
 
@@ -58,24 +59,8 @@ class ClipExport : public ::testing::Test {
         return json::parse(r.output, nullptr, false);
     }
 
-    // The frame strip of each of the clip's pictures, as FFmpeg decodes them: the flat view
-    // shows the lens's circle in the middle square, which is scaled back to the source's size.
-    static std::vector<int64_t> Strips(const fs::path& file) {
-        const fs::path raw = file.string() + ".gray";
-        const auto r = RunCommand("ffmpeg -v error -y -i " + Quote(file) +
-                                  " -vf crop=ih:ih,scale=" + std::to_string(kSource) + ":" +
-                                  std::to_string(kSource) + ":flags=area,format=gray -f rawvideo " +
-                                  Quote(raw));
-        EXPECT_EQ(r.status, 0) << r.output;
-        const std::vector<uint8_t> bytes = ReadAll(raw);
-        std::vector<int64_t> strips;
-        const size_t picture = kSource * kSource;
-        for (size_t at = 0; at + picture <= bytes.size(); at += picture) {
-            const auto n = gen::ReadFrameStrip(bytes.data() + at, kSource, kSource, kSource);
-            strips.push_back(n ? static_cast<int64_t>(*n) : -1);
-        }
-        return strips;
-    }
+    // The frame strip of each of the clip's pictures.
+    static std::vector<int64_t> Strips(const fs::path& file) { return ClipStrips(file, kSource); }
 
     static std::vector<int64_t> Run(int64_t first, int64_t count) {
         std::vector<int64_t> v(static_cast<size_t>(count));
@@ -114,8 +99,7 @@ TEST_F(ClipExport, ARangeBecomesAnH264ClipOfTheRangesPicturesInOrder) {
     // Frames 30 to 74 of the source, each once.
     EXPECT_EQ(Strips(request.output), Run(30, 45));
     // Nothing but the clip is left in its folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 2)
-        << "the clip and the test's own grey copy";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 1);
 }
 
 TEST_F(ClipExport, ARangeAcrossTwoRecordingsRunsOnFromTheFirstIntoTheSecond) {
@@ -157,8 +141,23 @@ TEST_F(ClipExport, ACancelledOrImpossibleExportLeavesNothingAtTheTarget) {
     request = Request({source}, 0, 1);
     request.output = (folder / "missing" / "clip.mp4").string();
     EXPECT_FALSE(ExportClip(request, engine, {}).ok);
-    EXPECT_FALSE(fs::exists(folder / "clip.mp4"));
     EXPECT_FALSE(fs::exists(folder / "missing"));
+    // Too little room: refused before anything is written, as the join is.
+    request = Request({source}, 0, 3);
+    const uint64_t needed = ClipBytesBound({30, 90}, 1280, 720);
+    EXPECT_GT(needed, uint64_t{3} << 20);  // three seconds at about 5.5 Mbit/s, and the tables
+    std::string asked;
+    request.freeSpace = [&](const std::string& in) {
+        asked = in;
+        return needed;
+    };
+    const ClipOutcome full = ExportClip(request, engine, {});
+    EXPECT_FALSE(full.ok);
+    EXPECT_NE(full.error.find("not enough room"), std::string::npos) << full.error;
+    EXPECT_EQ(fs::path(asked), folder);
+    EXPECT_FALSE(fs::exists(folder / "clip.mp4"));
+    request.freeSpace = [&](const std::string&) { return needed + 1; };
+    EXPECT_TRUE(ExportClip(request, engine, {}).ok);
 }
 
 // The mean colour of a small patch below the middle of each of the clip's pictures (where a
@@ -260,6 +259,18 @@ TEST(ClipTiming, TheFirstRecordingsRateOverTheRangeCutToTheEnd) {
     EXPECT_EQ(TimeClip(two, 3.0, 2.0).frames, 0);
     EXPECT_NEAR(TimeClip({FrameTimes::Uniform(30, 30000, 1001)}, 0, 1).rate, 29.97, 0.001);
     EXPECT_EQ(TimeClip({}, 0, 1).frames, 0);
+
+    // Marked pictures, both included: 45 of the first to 14 of the second.
+    double from = 0, to = 0;
+    ASSERT_TRUE(RangeOfPictures(two, 45, 14, &from, &to));
+    EXPECT_DOUBLE_EQ(from, 1.5);
+    EXPECT_DOUBLE_EQ(to, 2.5);
+    EXPECT_EQ(TimeClip(two, from, to).frames, 30);
+    ASSERT_TRUE(RangeOfPictures({two[0]}, 10, 10, &from, &to));
+    EXPECT_EQ(TimeClip({two[0]}, from, to).frames, 1) << "one picture marked at both ends";
+    EXPECT_FALSE(RangeOfPictures(two, 60, 14, &from, &to));
+    EXPECT_FALSE(RangeOfPictures(two, 0, -1, &from, &to));
+    EXPECT_FALSE(RangeOfPictures({two[0]}, 20, 10, &from, &to)) << "the end before the start";
 }
 
 }  // namespace

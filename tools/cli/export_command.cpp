@@ -6,11 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <optional>
 
 #include "tools/cli/commands.h"
 #include "tools/cli/view_args.h"
-#include "video/input/frame_reader.h"
 #include "video/render/clip_export.h"
 #include "views/clip_overlay.h"
 
@@ -114,19 +112,8 @@ int Export(const Args& args) {
     // The model takes its view once it knows a picture size.
     engine.SetVideoSize(16, 16);
     ApplyView(engine.model(), r.view);
-    // The data overlay reads each recording's sensor records once, as its pictures come.
-    std::vector<std::optional<OverlayTrack>> tracks(r.clip.inputs.size());
     if (r.overlay) {
-        r.clip.decorate = [&](QImage& picture, size_t k, int64_t frame) {
-            if (!tracks[k]) {
-                FrameReader reader;
-                std::string ignored;
-                tracks[k] = reader.Open(r.clip.inputs[k], &ignored)
-                                ? ReadOverlayTrack(r.clip.inputs[k], reader.times())
-                                : OverlayTrack{};
-            }
-            DrawClipOverlay(picture, *tracks[k], frame);
-        };
+        r.clip.decorate = OverlayDecorator(r.clip.inputs);
     }
     const bool terminal = isatty(STDERR_FILENO) != 0;
     const ClipOutcome out = ExportClip(r.clip, engine, [&](int64_t done, int64_t total) {

@@ -35,6 +35,11 @@ void AddViewItems(std::vector<MenuItem>* m, const MenuContext& c) {
     m->push_back(kSeparator);
     m->push_back(Item(38006, 89));
     m->push_back(Item(38014, 87));
+    // The clip export: no part of the text table, so its words are its own.
+    m->push_back(kSeparator);
+    m->push_back({38300, QStringLiteral("クリップの開始点 (I)")});
+    m->push_back({38301, QStringLiteral("クリップの終了点 (O)")});
+    m->push_back({38302, QStringLiteral("クリップを書き出す…"), !c.clipComplete});
     if (c.layoutMode != 2) {
         m->push_back(kSeparator);
         m->push_back(Item(38012, 84));

@@ -24,7 +24,8 @@ struct MenuContext {
     int rateCode = 1;
     bool paused = false;  // playing menu: headed by "再生", fast and slow greyed
     bool engineReady = true;
-    int aspectMode = 1;  // the engine's: 1 keeps the aspect
+    int aspectMode = 1;         // the engine's: 1 keeps the aspect
+    bool clipComplete = false;  // a clip's start and end are marked
 };
 
 // Playing or paused: headed by "一時停止" (playing) or "再生" (paused).

@@ -1,4 +1,5 @@
 #include "ui/main/c_quovel_dlg.h"
+#include "video/render/present_engine.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -141,6 +142,10 @@ CquovelDlg::~CquovelDlg() {
     if (ctx_.Ready) {
         ShutDown();
     }
+}
+
+void CquovelDlg::reject() {
+    jobs_.Cancel();
 }
 
 QWidget* CquovelDlg::panel(const char* name) const {

@@ -28,7 +28,9 @@
 #include "map/c_google_map_dlg_wrap.h"
 #include "platform/settings.h"
 #include "recordings/event_classes.h"
+#include "ui/main/c_clip_export_dlg.h"
 #include "ui/main/c_movie_static.h"
+#include "ui/main/clip_marks.h"
 #include "ui/main/file_job_runner.h"
 #include "ui/main/movie_interaction.h"
 #include "ui/main/opening_sequence.h"
@@ -50,12 +52,17 @@ class CControllerDlg;
 class CSettingDlg;
 class CUpdateDialog;
 class UpdateChecker;
+class GLPresentEngine;
 
 // The command ids of the button bar (38000 + slot) and the caption buttons.
 inline constexpr int kCommandBar = 38000;
 inline constexpr int kCommandClose = 16;
 inline constexpr int kCommandMinimise = 17;
 inline constexpr int kCommandSize = 18;
+// The clip export's commands (the view's menu; keys I and O).
+inline constexpr int kCommandClipIn = 38300;
+inline constexpr int kCommandClipOut = 38301;
+inline constexpr int kCommandClipExport = 38302;
 
 struct MainWindowOptions {
     std::string startFolder = Settings::CurrentFolder();  // holds Default_Folder.ini
@@ -74,7 +81,9 @@ struct MainWindowOptions {
     std::string executablePath;
     // Moves a recording to the trash (the desktop's trash by default); false when it cannot.
     std::function<bool(const std::string& path)> moveToTrash;
-    // The join's output file, asked with the save dialog; empty when cancelled.
+    // The export's size and overlay, asked with the clip dialog; nullopt when cancelled.
+    std::function<std::optional<ClipChoice>(QWidget* owner)> pickClipOptions;
+    // The join's and the clip's output file, asked with the save dialog; empty when cancelled.
     std::function<QString(QWidget* owner, const QString& proposed)> pickSaveFile;
     // The bytes free for the user in a folder.
     std::function<uint64_t(const std::string& folder)> freeSpace;
@@ -168,6 +177,11 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     void JoinCommand();
     // The still-picture command (38006): a JPEG of the view as shown, in a folder the user picks.
     void TakeSnapshot();
+    // Marks the clip's start or end at the picture shown (keys I and O, the view's menu).
+    void MarkClip(bool start);
+    // The clip command: the marked range as an MP4 of the view, a file job.
+    void ExportClipCommand();
+    const ClipMarks& clipMarks() const { return clipMarks_; }
     // Runs the shut-down and ends the window.
     void ShutDown();
 
@@ -192,7 +206,9 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
 
   public slots:
     void accept() override {}  // Enter does nothing
-    void reject() override {}  // nor does Escape
+    // Escape cancels a running file job (the clip export stops after its picture); it does
+    // nothing else.
+    void reject() override;
 
   protected:
     bool event(QEvent*) override;
@@ -322,6 +338,9 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     void RestoreCaptureWindow();
     void ResizeVideoWindow(const QRect& rect);
 
+    // clip_command.cpp: the marked range on the seek bar of the recording shown.
+    void RefreshClipBand();
+
     // main_window_layout.cpp
     void PlaceChildren();
     void ApplyMapOrLogo();
@@ -388,6 +407,8 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
         bool moved = false;
     } seekDrag_;
     FileJobRunner jobs_;
+    ClipMarks clipMarks_;
+    std::unique_ptr<GLPresentEngine> clipEngine_;  // lent to a clip's job while it runs
     // What the window keeps while a job runs.
     struct JobView {
         int resumeRow = -1;  // the recording taken up again when the job ends

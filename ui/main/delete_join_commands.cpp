@@ -5,7 +5,6 @@
 // the job thread.
 
 #include <QFile>
-#include <QFileDialog>
 #include <filesystem>
 
 #include "files/c_file_select_dlg.h"
@@ -18,15 +17,6 @@ namespace {
 
 bool MoveToTrash(const std::string& path) {
     return !path.empty() && QFile::moveToTrash(QString::fromStdString(path));
-}
-
-QString PickSaveFile(QWidget* owner, const QString& proposed) {
-    QString path = QFileDialog::getSaveFileName(owner, QString(), proposed,
-                                                QStringLiteral("Movie Files(*.mp4);;All Files(*)"));
-    if (!path.isEmpty() && std::filesystem::path(path.toStdString()).extension().empty()) {
-        path += QStringLiteral(".mp4");
-    }
-    return path;
 }
 
 uint64_t FreeSpace(const std::string& folder) {
@@ -99,7 +89,7 @@ void CquovelDlg::JoinCommand() {
     const std::filesystem::path remembered = settings_.ReadSetting("FOLDERPATH", "CONNECT_FOLDER");
     const QString proposed = QString::fromStdString((remembered / chosen.front().Name).string());
     const QString picked =
-        (options_.pickSaveFile ? options_.pickSaveFile : PickSaveFile)(this, proposed);
+        (options_.pickSaveFile ? options_.pickSaveFile : PickMp4SaveFile)(this, proposed);
     if (picked.isEmpty()) {
         return;
     }

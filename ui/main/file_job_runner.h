@@ -65,6 +65,9 @@ class FileJobRunner {
     Outcome Finish();
     // Asks a running job to stop and waits for it; its end notice is no longer wanted.
     void Stop();
+    // Asks a running job to stop after the step it is at (the user cancels); its end comes
+    // as usual.
+    void Cancel() { going_ = false; }
 
   private:
     class Reporter;

@@ -4,6 +4,7 @@
 
 #include "ui/main/c_controller_dlg.h"
 #include "ui/main/c_quovel_dlg.h"
+#include "video/render/present_engine.h"
 #include "views/c_g_sensor_dlg.h"
 #include "views/c_info_dlg.h"
 #include "widgets/app_message.h"
@@ -80,6 +81,7 @@ void CquovelDlg::OnJobRelist() {
     }
     currentIndex_ = -1;
     jobView_.resumeRow = 0;
+    clipMarks_.Clear();  // the rows it named are gone or renumbered
     if (kind == SourceKind::kCard && files_->GetAllRecordings().empty()) {
         SetEnlarged(false);
         state_.csvAvailable = false;
@@ -92,7 +94,12 @@ void CquovelDlg::OnJobRelist() {
 
 void CquovelDlg::OnJobDone() {
     const FileJobRunner::Outcome outcome = jobs_.Finish();
-    if (outcome.failure >= 0) {
+    clipEngine_.reset();  // a clip's drawing context came back with the job's end
+    if (outcome.failure >= 0 && !outcome.note.empty()) {
+        // A failure says what went wrong under its message, when the job knows.
+        ShowMessage(this, static_cast<Message>(outcome.failure),
+                    QString::fromStdString(outcome.note));
+    } else if (outcome.failure >= 0) {
         ShowMessage(this, static_cast<Message>(outcome.failure));
     } else if (outcome.announced) {
         ShowMessage(this, Message::kJobDone, QString::fromStdString(outcome.note));

@@ -187,6 +187,13 @@ void CquovelDlg::OnCommand(int id) {
         case kCommandBar + 6:
             TakeSnapshot();
             break;
+        case kCommandClipIn:
+        case kCommandClipOut:
+            MarkClip(id == kCommandClipIn);
+            break;
+        case kCommandClipExport:
+            ExportClipCommand();
+            break;
         case kCommandBar + 8:
             if (!Ending()) {
                 SetEnlarged(!state_.enlarged);
@@ -260,6 +267,7 @@ std::vector<MenuItem> CquovelDlg::ContextMenuItems() const {
     c.rateCode = ctx_.RateCode;
     c.engineReady = ctx_.Ready != 0;
     c.aspectMode = ctx_.AspectMode;
+    c.clipComplete = clipMarks_.complete();
     if (!state_.threeD || !ctx_.Ready) {
         return BrowseMenu(c);
     }

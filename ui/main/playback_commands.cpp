@@ -188,6 +188,11 @@ void CquovelDlg::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    if ((e->key() == Qt::Key_I || e->key() == Qt::Key_O) && !jobs_.running() && !flow_.busy) {
+        MarkClip(e->key() == Qt::Key_I);
+        e->accept();
+        return;
+    }
     // Each key does what its button does, and only while the button could be pressed.
     const auto key = std::find_if(kKeySlots.begin(), kKeySlots.end(),
                                   [e](const KeySlot& k) { return k.key == e->key(); });

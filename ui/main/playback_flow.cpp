@@ -82,6 +82,7 @@ void CquovelDlg::ReleaseMovie() {
 }
 
 void CquovelDlg::CloseRecording() {
+    seek_->SetMarkedRange(-1, -1);
     seek_->SetRange(0, 0);
     seek_->SetPos(0);
     graph_->SetCursor(0, 0);
@@ -131,6 +132,9 @@ void CquovelDlg::OnFolderSelected(QTreeWidgetItem* item) {
     }
     CloseRecording();
     files_->ListFolder(item);
+    if (!flow_.insideEnd) {
+        clipMarks_.Clear();  // marks name rows of the list they were made on
+    }
     if (!flow_.insideEnd) {
         SetPlayButton(false);
         UpdateButtons();
@@ -403,6 +407,7 @@ void CquovelDlg::OnAfterOpen() {
     ApplyProjection(fixes);
     info_->FrameDuration = ops_.GetFrameDuration(&ctx_);
     seek_->SetRange(0, static_cast<int>(ops_.GetFrameCount(&ctx_)));
+    RefreshClipBand();
     graph_->SetActive(true);
     BuildEventPoints();
     SendTrackToMap();

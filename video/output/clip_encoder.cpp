@@ -38,6 +38,10 @@ bool ClipEncoder::Open(const std::string& target, const ClipFormat& format, std:
     // Beside the target, so that the last step is a rename within one file system; hidden, and
     // with an ending the muxer does not guess from.
     temporary_ = (path.parent_path() / ("." + path.filename().string() + ".part")).string();
+    // The encoders report their statistics at the information level: not to the user's terminal.
+    if (av_log_get_level() > AV_LOG_WARNING) {
+        av_log_set_level(AV_LOG_WARNING);
+    }
     const AVCodec* x264 = avcodec_find_encoder_by_name("libx264");
     if (x264 == nullptr) {
         *error = "this FFmpeg has no libx264 encoder";

@@ -1,6 +1,7 @@
 #include "video/render/clip_export.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -61,6 +62,28 @@ ClipTiming TimeClip(const std::vector<FrameTimes>& recordings, double fromSecond
     return timing;
 }
 
+bool RangeOfPictures(const std::vector<FrameTimes>& recordings, int64_t first, int64_t last,
+                     double* fromSeconds, double* toSeconds) {
+    if (recordings.empty() || first < 0 || first >= recordings.front().count() || last < 0 ||
+        last >= recordings.back().count()) {
+        return false;
+    }
+    const Timeline timeline(recordings);
+    const FrameTimes& a = recordings.front();
+    const FrameTimes& b = recordings.back();
+    *fromSeconds = static_cast<double>(a.Start100ns(first) - a.Start100ns(0)) / k100nsPerSecond;
+    *toSeconds =
+        static_cast<double>(timeline.offsets().back() + b.End100ns(last) - b.Start100ns(0)) /
+        k100nsPerSecond;
+    return *toSeconds > *fromSeconds;
+}
+
+uint64_t ClipBytesBound(const ClipTiming& timing, int width, int height) {
+    const double seconds = timing.rate > 0 ? static_cast<double>(timing.frames) / timing.rate : 0;
+    const double picture = 0.2 / 8 * width * height * static_cast<double>(timing.frames);
+    return static_cast<uint64_t>(picture + seconds * 128000 / 8) + (uint64_t{1} << 20);
+}
+
 ClipOutcome ExportClip(const ClipRequest& request, GLPresentEngine& engine,
                        const ClipProgress& progress) {
     ClipOutcome out;
@@ -77,14 +100,34 @@ ClipOutcome ExportClip(const ClipRequest& request, GLPresentEngine& engine,
         times.push_back(reader->times());
         readers.push_back(std::move(reader));
     }
-    const ClipTiming timing = TimeClip(times, request.fromSeconds, request.toSeconds);
+    double fromSeconds = request.fromSeconds, toSeconds = request.toSeconds;
+    if (request.firstFrame >= 0 &&
+        !RangeOfPictures(times, request.firstFrame, request.lastFrame, &fromSeconds, &toSeconds)) {
+        out.error = "the range's pictures are not in the recordings";
+        return out;
+    }
+    const ClipTiming timing = TimeClip(times, fromSeconds, toSeconds);
     if (timing.frames <= 0) {
         out.error = "the range holds no picture";
         return out;
     }
     out.rate = timing.rate;
+    // Room for the clip is checked before anything is written.
+    const std::filesystem::path folder = std::filesystem::absolute(request.output).parent_path();
+    uint64_t free = 0;
+    if (request.freeSpace) {
+        free = request.freeSpace(folder.string());
+    } else {
+        std::error_code ec;
+        const auto space = std::filesystem::space(folder, ec);
+        free = ec ? 0 : space.available;
+    }
+    if (ClipBytesBound(timing, request.width, request.height) >= free) {
+        out.error = "not enough room in " + folder.string();
+        return out;
+    }
     const Timeline timeline(times);
-    const int64_t from = std::llround(request.fromSeconds * k100nsPerSecond);
+    const int64_t from = std::llround(fromSeconds * k100nsPerSecond);
     // The clip's own end: its pictures' count at its rate, which the sound follows exactly.
     auto timeOf = [&](int64_t picture) {
         return from + std::llround(static_cast<double>(picture) * k100nsPerSecond / timing.rate);
@@ -106,6 +149,7 @@ ClipOutcome ExportClip(const ClipRequest& request, GLPresentEngine& engine,
         return out;
     }
     engine.SetTargetSize(request.width, request.height);
+    engine.model().SetWindowAspect(request.width, request.height);
 
     size_t current = readers.size();  // the recording whose pictures are being read
     std::optional<VideoFrame> shown;

@@ -22,6 +22,9 @@ struct ClipRequest {
     // The range in seconds from the first recording's start; `to` past the end stops there.
     double fromSeconds = 0;
     double toSeconds = 0;
+    // When set, the range instead: from this picture of the first recording to this one of the
+    // last, both included (as marked in the viewer).
+    int64_t firstFrame = -1, lastFrame = -1;
     int width = 1280, height = 720;
     std::string output;
     // The recordings' sound, cut to the range, as AAC (when any recording has sound).
@@ -29,6 +32,8 @@ struct ClipRequest {
     // Draws over each picture before it is encoded (the data overlay): the picture, the
     // recording (an index into `inputs`) and its picture shown.
     std::function<void(QImage& picture, size_t recording, int64_t frame)> decorate;
+    // The bytes free for the user in a folder; the file system's word when not given.
+    std::function<uint64_t(const std::string& folder)> freeSpace;
 };
 
 struct ClipOutcome {
@@ -50,6 +55,16 @@ struct ClipTiming {
 };
 ClipTiming TimeClip(const std::vector<FrameTimes>& recordings, double fromSeconds,
                     double toSeconds);
+
+// The range in seconds from picture `first` of the first recording to picture `last` of the
+// last one, both included; false when either is not a picture of its recording.
+bool RangeOfPictures(const std::vector<FrameTimes>& recordings, int64_t first, int64_t last,
+                     double* fromSeconds, double* toSeconds);
+
+// A generous bound on a clip's bytes: 0.2 bits a pixel of each picture (x264's constant
+// quality of 20 stays well below it on camera pictures), 128 kbit/s of sound and 1 MiB for the
+// file's tables.
+uint64_t ClipBytesBound(const ClipTiming& timing, int width, int height);
 
 // Writes the clip. Nothing is left at `output` unless the result is ok.
 ClipOutcome ExportClip(const ClipRequest& request, GLPresentEngine& engine,
