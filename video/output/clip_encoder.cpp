@@ -197,12 +197,19 @@ bool ClipEncoder::WritePicture(const QImage& picture, std::string* error) {
         *error = "no clip is open, or no picture";
         return false;
     }
-    const QImage rgb = picture.format() == QImage::Format_RGB888
-                           ? picture
-                           : picture.convertToFormat(QImage::Format_RGB888);
-    scaler_.reset(sws_getCachedContext(scaler_.release(), rgb.width(), rgb.height(),
-                                       AV_PIX_FMT_RGB24, codec_->width, codec_->height,
-                                       AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    // The drawing's own formats go to the converter as they are; others become RGB first.
+    AVPixelFormat format = AV_PIX_FMT_RGB24;
+    QImage rgb = picture;
+    if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32) {
+        format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
+    } else if (picture.format() == QImage::Format_RGBA8888) {
+        format = AV_PIX_FMT_RGBA;
+    } else if (picture.format() != QImage::Format_RGB888) {
+        rgb = picture.convertToFormat(QImage::Format_RGB888);
+    }
+    scaler_.reset(sws_getCachedContext(scaler_.release(), rgb.width(), rgb.height(), format,
+                                       codec_->width, codec_->height, AV_PIX_FMT_YUV420P,
+                                       SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler_) {
         *error = "cannot convert the picture";
         return false;

@@ -1,9 +1,13 @@
 #include "video/render/clip_export.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "video/input/frame_reader.h"
 #include "video/output/clip_sound.h"
@@ -40,6 +44,87 @@ class Timeline {
     const std::vector<FrameTimes>& times_;
     std::vector<int64_t> offsets_;
     int64_t end_ = 0;
+};
+
+// Encodes the drawn pictures and the sound on a thread of its own while the next pictures are
+// decoded and drawn. Pictures wait in a short queue; the drawing waits when it is full.
+class EncodeStage {
+  public:
+    EncodeStage(ClipEncoder& encoder, ClipSound& sound) : encoder_(encoder), sound_(sound) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~EncodeStage() { Close(); }
+
+    // Hands over a picture and the time the sound is to reach with it; false once encoding
+    // failed (Close tells why).
+    bool Push(QImage picture, int64_t soundUntil) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [this] { return queue_.size() < kQueued || failed_; });
+        if (failed_) {
+            return false;
+        }
+        queue_.push_back({std::move(picture), soundUntil});
+        ready_.notify_one();
+        return true;
+    }
+    // Waits for the queue to be encoded; true when all went well, else `error` says why.
+    bool Close(std::string* error = nullptr) {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        ready_.notify_one();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        if (error != nullptr && failed_) {
+            *error = error_;
+        }
+        return !failed_;
+    }
+
+  private:
+    static constexpr size_t kQueued = 3;
+    struct Item {
+        QImage picture;
+        int64_t soundUntil;
+    };
+
+    void Run() {
+        for (;;) {
+            Item item;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return !queue_.empty() || closing_; });
+                if (queue_.empty()) {
+                    return;
+                }
+                item = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            room_.notify_one();
+            std::string error;
+            if (!encoder_.WritePicture(item.picture, &error) ||
+                !sound_.PumpUntil(item.soundUntil, encoder_, &error)) {
+                std::lock_guard lock(mutex_);
+                failed_ = true;
+                error_ = error;
+                queue_.clear();
+                room_.notify_all();
+                return;
+            }
+        }
+    }
+
+    ClipEncoder& encoder_;
+    ClipSound& sound_;
+    std::mutex mutex_;  // guards the fields below it
+    std::condition_variable ready_, room_;
+    std::deque<Item> queue_;
+    bool closing_ = false;
+    bool failed_ = false;
+    std::string error_;
+    std::thread thread_;
 };
 
 }  // namespace
@@ -151,6 +236,7 @@ ClipOutcome ExportClip(const ClipRequest& request, GLPresentEngine& engine,
     engine.SetTargetSize(request.width, request.height);
     engine.model().SetWindowAspect(request.width, request.height);
 
+    EncodeStage encoding(encoder, sound);
     size_t current = readers.size();  // the recording whose pictures are being read
     std::optional<VideoFrame> shown;
     for (int64_t i = 0; i < timing.frames; ++i) {
@@ -181,8 +267,8 @@ ClipOutcome ExportClip(const ClipRequest& request, GLPresentEngine& engine,
         if (request.decorate) {
             request.decorate(picture, k, shown->index);
         }
-        if (!encoder.WritePicture(picture, &out.error) ||
-            !sound.PumpUntil(timeOf(i + 1), encoder, &out.error)) {
+        if (!encoding.Push(std::move(picture), timeOf(i + 1))) {
+            encoding.Close(&out.error);
             return out;
         }
         out.frames = i + 1;
@@ -191,7 +277,7 @@ ClipOutcome ExportClip(const ClipRequest& request, GLPresentEngine& engine,
             return out;  // the encoder removes its file
         }
     }
-    if (!encoder.Finish(&out.error)) {
+    if (!encoding.Close(&out.error) || !encoder.Finish(&out.error)) {
         return out;
     }
     out.ok = true;
