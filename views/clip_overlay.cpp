@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "recordings/sensor_track.h"
 #include "views/info_text.h"
@@ -90,7 +91,8 @@ OverlayTexts OverlayTextsAt(const OverlayTrack& track, int64_t frame) {
     return t;
 }
 
-void DrawClipOverlay(QImage& picture, const OverlayTrack& track, int64_t frame) {
+void DrawClipOverlay(QImage& picture, const OverlayTrack& track, int64_t frame,
+                     const OverlayTrack* previous) {
     const double s = picture.height() / 720.0;  // laid out for 720 lines, scaled to the clip
     const OverlayTexts texts = OverlayTextsAt(track, frame);
     QPainter p(&picture);
@@ -121,18 +123,32 @@ void DrawClipOverlay(QImage& picture, const OverlayTrack& track, int64_t frame) 
     if (now == nullptr) {
         return;
     }
+    // The records up to the moment, oldest first; early in a recording the trace runs on from
+    // the end of the one before.
+    std::vector<const GSample*> shown;
     const auto last = static_cast<int64_t>(now - track.g.data());
-    const int64_t first = std::max<int64_t>(0, last - kTraceSamples + 1);
+    const int64_t missing = kTraceSamples - 1 - last;
+    if (missing > 0 && previous != nullptr) {
+        const auto from = static_cast<int64_t>(previous->g.size()) - missing;
+        for (int64_t i = std::max<int64_t>(0, from); i < static_cast<int64_t>(previous->g.size());
+             ++i) {
+            shown.push_back(&previous->g[static_cast<size_t>(i)]);
+        }
+    }
+    for (int64_t i = std::max<int64_t>(0, last - kTraceSamples + 1); i <= last; ++i) {
+        shown.push_back(&track.g[static_cast<size_t>(i)]);
+    }
+    const auto count = static_cast<int64_t>(shown.size());
     for (size_t axis = 0; axis < 3; ++axis) {
         QPainterPath path;
-        for (int64_t i = first; i <= last; ++i) {
-            const GSample& g = track.g[static_cast<size_t>(i)];
+        for (int64_t i = 0; i < count; ++i) {
+            const GSample& g = *shown[static_cast<size_t>(i)];
             const double v = axis == 0 ? g.Gx : axis == 1 ? g.Gy : g.Gz;
-            const double x =
-                box.right() - static_cast<double>(last - i) * box.width() / (kTraceSamples - 1);
+            const double x = box.right() -
+                             static_cast<double>(count - 1 - i) * box.width() / (kTraceSamples - 1);
             const double y =
                 box.center().y() - std::clamp(v / kTraceRangeG, -1.0, 1.0) * box.height() / 2;
-            i == first ? path.moveTo(x, y) : path.lineTo(x, y);
+            i == 0 ? path.moveTo(x, y) : path.lineTo(x, y);
         }
         p.setPen(QPen(kAxisColours[axis], std::max(1.0, 2 * s)));
         p.drawPath(path);
@@ -142,11 +158,13 @@ void DrawClipOverlay(QImage& picture, const OverlayTrack& track, int64_t frame) 
 std::function<void(QImage&, size_t, int64_t)> OverlayDecorator(std::vector<std::string> inputs) {
     auto tracks = std::make_shared<std::vector<std::optional<OverlayTrack>>>(inputs.size());
     return [inputs = std::move(inputs), tracks](QImage& picture, size_t k, int64_t frame) {
-        std::optional<OverlayTrack>& track = (*tracks)[k];
-        if (!track) {
-            track = ReadOverlayTrack(inputs[k]);
+        // The one before too, for the trace's run across the cut.
+        for (size_t j = k > 0 ? k - 1 : 0; j <= k; ++j) {
+            if (!(*tracks)[j]) {
+                (*tracks)[j] = ReadOverlayTrack(inputs[j]);
+            }
         }
-        DrawClipOverlay(picture, *track, frame);
+        DrawClipOverlay(picture, *(*tracks)[k], frame, k > 0 ? &*(*tracks)[k - 1] : nullptr);
     };
 }
 

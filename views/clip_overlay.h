@@ -37,8 +37,10 @@ struct OverlayTexts {
 };
 OverlayTexts OverlayTextsAt(const OverlayTrack& track, int64_t frame);
 
-// Draws the overlay for picture `frame` of `track` along the bottom of `picture`.
-void DrawClipOverlay(QImage& picture, const OverlayTrack& track, int64_t frame);
+// Draws the overlay for picture `frame` of `track` along the bottom of `picture`; the trace
+// runs on from the end of `previous` (the recording before, or null) early in `track`.
+void DrawClipOverlay(QImage& picture, const OverlayTrack& track, int64_t frame,
+                     const OverlayTrack* previous = nullptr);
 
 // What an export of `inputs` calls for each picture (recording index, its picture): draws the
 // overlay, reading each recording's records once, when its first picture comes. For one

@@ -84,6 +84,26 @@ TEST(ClipOverlay, ItIsDrawnAlongTheBottomAtTheClipsScale) {
         EXPECT_GT(green, 100 * s * s);
         EXPECT_GT(traceGreen, 30 * s);
     }
+    // Early in a recording the trace runs on from the end of the one before.
+    const auto traceLeftHalf = [](const QImage& image) {
+        int n = 0;
+        for (int y = 640; y < 720; ++y) {
+            for (int x = 1280 - 316; x < 1280 - 166; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.green() > 180 && c.red() < 90 && c.blue() < 90;
+            }
+        }
+        return n;
+    };
+    QImage alone(1280, 720, QImage::Format_RGB888), joined(1280, 720, QImage::Format_RGB888);
+    alone.fill(Qt::black);
+    joined.fill(Qt::black);
+    DrawClipOverlay(alone, track, 3);
+    OverlayTrack before = track;  // a recording of twelve seconds of records
+    before.g.resize(120, track.g[0]);
+    DrawClipOverlay(joined, track, 3, &before);
+    EXPECT_EQ(traceLeftHalf(alone), 0) << "a second of records stays at the right";
+    EXPECT_GT(traceLeftHalf(joined), 20);
     // Without a sample for the picture there is no trace, only its zero line.
     QImage bare(1280, 720, QImage::Format_RGB888);
     bare.fill(Qt::black);
