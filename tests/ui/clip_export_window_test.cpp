@@ -7,7 +7,9 @@
 
 #include "tests/support/clip_strips.h"
 #include "tests/ui/main_window_fixture.h"
+#include "ui/main/c_controller_dlg.h"
 #include "ui/main/c_movie_menu.h"
+#include "video/render/sphere_model.h"
 #include "widgets/c_skin_progress_bar_ctrl.h"
 
 namespace tavrilo::windowtest {
@@ -156,6 +158,57 @@ TEST_F(ClipExportWindow, AnExportThatCannotBeWrittenSaysWhyAndTheMarksGoWithTheL
     ASSERT_TRUE(WaitLoaded());
     EXPECT_FALSE(window->clipMarks().in().set());
     EXPECT_EQ(window->seekSlider()->markedFirst(), -1);
+}
+
+TEST_F(ClipExportWindow, TheTurnsMadeWhileTheRangePlaysAreReplayedByTheExport) {
+    const fs::path clip = folder / "turning.mp4";
+    MakeOnCard("--size 480 --seconds 3 --folders 1 --per-folder 1", [&](MainWindowOptions& o) {
+        o.pickClipOptions = [](QWidget*) { return std::optional(ClipChoice{1280, 720, false}); };
+        o.pickSaveFile = [&](QWidget*, const QString&) {
+            return QString::fromStdString(clip.string());
+        };
+    });
+    ASSERT_TRUE(WaitLoaded());
+    window->SetProjection(3, false);  // the sphere
+    EngineContext& ctx = window->engine();
+    const int64_t frames = GetEngineOps().GetFrameCount(&ctx);
+    // The whole recording marked, the path kept from now on.
+    QTest::keyClick(window.get(), Qt::Key_I);
+    window->SeekTo(frames - 1);
+    ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&ctx) >= frames - 30; }));
+    QTest::keyClick(window.get(), Qt::Key_O);
+    ASSERT_TRUE(window->clipMarks().complete());
+    EXPECT_TRUE(FindItem(window->ContextMenuItems(), kCommandClipPath)->grayed == false);
+    window->OnCommand(kCommandClipPath);
+    ASSERT_TRUE(window->recordingViewPath());
+    EXPECT_TRUE(FindItem(window->ContextMenuItems(), kCommandClipPath)->checked);
+    // Played from the start while the pad turns the sphere to the left.
+    window->SeekTo(0);
+    ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&ctx) == 0; }));
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    ASSERT_EQ(ctx.PlayState, MovieState::kPlaying);
+    QTest::mousePress(window->pad()->button(kPadLeft), Qt::LeftButton);
+    ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&ctx) > frames * 2 / 3; }));
+    QTest::mouseRelease(window->pad()->button(kPadLeft), Qt::LeftButton);
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_GT(window->viewPath().size(), 10u);
+    const Turn shown = CurrentViewState().sphereOrientation.current;
+    {
+        MessageAnswers answers({kMsgOk});
+        window->OnCommand(kCommandClipExport);
+        ASSERT_TRUE(Wait([&] { return !window->jobRunning() && !answers.texts.empty(); }));
+        EXPECT_EQ(answers.texts[0], QStringLiteral("完了しました。"));
+    }
+    // The clip looks where the view looked: its first and its last pictures differ by far,
+    // and the view is as the user left it.
+    const std::vector<QColor> centres = test::ClipCentres(clip);
+    ASSERT_GT(centres.size(), 60u);
+    const QColor a = centres.front(), b = centres[centres.size() * 2 / 3];
+    EXPECT_GT(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                  std::abs(a.blue() - b.blue()),
+              60)
+        << a.name().toStdString() << " " << b.name().toStdString();
+    EXPECT_EQ(CurrentViewState().sphereOrientation.current, shown);
 }
 
 }  // namespace

@@ -475,11 +475,12 @@ TEST_F(MainWindow, ContextMenuItemsFollowThePlayState) {
     EXPECT_EQ(ctx.PlayState, MovieState::kStopped);
     EXPECT_EQ(ids(window->ContextMenuItems()),
               (std::vector<int>{38002, 0, 38009, 38010, 38201, 0, 38006, 38014, 0, 38300, 38301,
-                                38302, 0, 38012}));
+                                38303, 38302, 0, 38012}));
     GetEngineOps().Play(&ctx);
     auto playing = window->ContextMenuItems();
-    EXPECT_EQ(ids(playing), (std::vector<int>{38002, 38000, 38004, 38003, 0, 38009, 38010, 38201, 0,
-                                              38006, 38014, 0, 38300, 38301, 38302, 0, 38012}));
+    EXPECT_EQ(ids(playing),
+              (std::vector<int>{38002, 38000, 38004, 38003, 0, 38009, 38010, 38201, 0, 38006, 38014,
+                                0, 38300, 38301, 38303, 38302, 0, 38012}));
     EXPECT_EQ(playing[0].text.toStdString(), "一時停止");
     EXPECT_FALSE(playing[2].grayed);
     EXPECT_FALSE(playing[6].grayed);  // reset works in the sphere

@@ -12,6 +12,7 @@
 #include "tests/support/clip_strips.h"
 #include "tests/video/playback_fixture.h"
 #include "video/render/clip_export.h"
+#include "video/render/view_path.h"
 
 namespace tavrilo {
 namespace {
@@ -160,28 +161,6 @@ TEST_F(ClipExport, ACancelledOrImpossibleExportLeavesNothingAtTheTarget) {
     EXPECT_TRUE(ExportClip(request, engine, {}).ok);
 }
 
-// The mean colour of a small patch below the middle of each of the clip's pictures (where a
-// direction panel hangs below the horizon), as FFmpeg decodes them.
-std::vector<QColor> Centres(const fs::path& clip) {
-    const fs::path raw = clip.string() + ".rgb";
-    const auto r =
-        RunCommand("ffmpeg -v error -y -i " + Quote(clip) +
-                   " -vf 'crop=16:16:(iw-16)/2:ih*0.6' -pix_fmt rgb24 -f rawvideo " + Quote(raw));
-    EXPECT_EQ(r.status, 0) << r.output;
-    const std::vector<uint8_t> bytes = ReadAll(raw);
-    std::vector<QColor> out;
-    constexpr size_t kPatch = 16 * 16;
-    for (size_t at = 0; at + kPatch * 3 <= bytes.size(); at += kPatch * 3) {
-        std::array<size_t, 3> sum{};
-        for (size_t i = 0; i < kPatch * 3; ++i) {
-            sum[i % 3] += bytes[at + i];
-        }
-        out.emplace_back(static_cast<int>(sum[0] / kPatch), static_cast<int>(sum[1] / kPatch),
-                         static_cast<int>(sum[2] / kPatch));
-    }
-    return out;
-}
-
 TEST_F(ClipExport, TheSphereLooksWhereTheViewWasTurned) {
     // The test pattern's direction panels: FRONT red, RIGHT green, BACK blue, LEFT yellow.
     const fs::path source = Generate("clip-1440.mp4", "--size 1440 --seconds 1 --fps 30");
@@ -199,7 +178,7 @@ TEST_F(ClipExport, TheSphereLooksWhereTheViewWasTurned) {
         turned = c.yaw;
         const ClipRequest request = Request({source}, 0, 0.5);
         ASSERT_TRUE(ExportClip(request, engine, {}).ok);
-        const std::vector<QColor> centres = Centres(request.output);
+        const std::vector<QColor> centres = test::ClipCentres(request.output);
         ASSERT_EQ(centres.size(), 15u);
         // The panel's colour leads the other two by far (grid lines darken the patch).
         for (const QColor& colour : centres) {
@@ -210,6 +189,34 @@ TEST_F(ClipExport, TheSphereLooksWhereTheViewWasTurned) {
             EXPECT_EQ(b > r + 40 && b > g + 40, c.blue) << name;
         }
     }
+}
+
+TEST_F(ClipExport, AKeptPathOfTheViewIsReplayedPictureByPicture) {
+    const fs::path source = Generate("clip-1440.mp4", "--size 1440 --seconds 1 --fps 30");
+    engine.SetVideoSize(1440, 1440);
+    CSphereModel& model = engine.model();
+    model.SetViewMode(VIEW_SPHERE);
+    const Turn front = CurrentViewState().sphereOrientation.current;
+    model.Turn(180, 0);
+    const Turn back = CurrentViewState().sphereOrientation.current;
+    model.SetSphereTurn(front);
+    // Looking to the front at the first picture, to the back at the fifteenth.
+    ViewPath path;
+    path.Record(0, 0, front);
+    path.Record(0, 14, back);
+    ClipRequest request = Request({source}, 0, 0.5);
+    std::vector<int64_t> asked;
+    request.beforeDraw = [&](CSphereModel& m, size_t k, int64_t frame) {
+        asked.push_back(frame);
+        m.SetSphereTurn(*path.At(static_cast<int>(k), frame));
+    };
+    ASSERT_TRUE(ExportClip(request, engine, {}).ok);
+    EXPECT_EQ(asked, Run(0, 15));
+    const std::vector<QColor> centres = test::ClipCentres(request.output);
+    ASSERT_EQ(centres.size(), 15u);
+    const QColor first = centres.front(), last = centres.back();
+    EXPECT_GT(first.red(), first.blue() + 40) << first.name().toStdString();
+    EXPECT_GT(last.blue(), last.red() + 40) << last.name().toStdString();
 }
 
 TEST_F(ClipExport, TheCommandLineWritesTheClipWithItsOverlayAndRefusesBadOptions) {

@@ -24,8 +24,9 @@ struct MenuContext {
     int rateCode = 1;
     bool paused = false;  // playing menu: headed by "再生", fast and slow greyed
     bool engineReady = true;
-    int aspectMode = 1;         // the engine's: 1 keeps the aspect
-    bool clipComplete = false;  // a clip's start and end are marked
+    int aspectMode = 1;          // the engine's: 1 keeps the aspect
+    bool clipComplete = false;   // a clip's start and end are marked
+    bool recordingPath = false;  // the sphere's turns are kept while the range plays
 };
 
 // Playing or paused: headed by "一時停止" (playing) or "再生" (paused).

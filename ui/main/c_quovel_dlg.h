@@ -37,6 +37,7 @@
 #include "ui/main/window_layout.h"
 #include "ui/main/window_message_ids.h"
 #include "video/render/view_control.h"
+#include "video/render/view_path.h"
 
 namespace tavrilo {
 
@@ -63,6 +64,7 @@ inline constexpr int kCommandSize = 18;
 inline constexpr int kCommandClipIn = 38300;
 inline constexpr int kCommandClipOut = 38301;
 inline constexpr int kCommandClipExport = 38302;
+inline constexpr int kCommandClipPath = 38303;
 
 struct MainWindowOptions {
     std::string startFolder = Settings::CurrentFolder();  // holds Default_Folder.ini
@@ -182,6 +184,10 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     // The clip command: the marked range as an MP4 of the view, a file job.
     void ExportClipCommand();
     const ClipMarks& clipMarks() const { return clipMarks_; }
+    // Whether the sphere view's turns are kept while the marked range plays (the view's
+    // menu), and what was kept.
+    bool recordingViewPath() const { return state_.recordPath; }
+    const ViewPath& viewPath() const { return viewPath_; }
     // Runs the shut-down and ends the window.
     void ShutDown();
 
@@ -246,6 +252,7 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
         bool csvAvailable = false;
         bool enlarged = false;    // the information form is enlarged
         bool cursorBusy = false;  // the wait cursor is shown
+        bool recordPath = false;  // the sphere's turns are kept while the clip's range plays
         QPoint windowPosition;
         // The play state to restore after a full-screen switch.
         MovieState resumeState = MovieState::kClosed;
@@ -338,8 +345,11 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     void RestoreCaptureWindow();
     void ResizeVideoWindow(const QRect& rect);
 
-    // clip_command.cpp: the marked range on the seek bar of the recording shown.
+    // clip_command.cpp: the marked range on the seek bar of the recording shown; the marks and
+    // the kept path forgotten (a new list); the view's turn kept while the range plays.
     void RefreshClipBand();
+    void ForgetClip();
+    void KeepViewTurn(int64_t position);
 
     // main_window_layout.cpp
     void PlaceChildren();
@@ -408,6 +418,7 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     } seekDrag_;
     FileJobRunner jobs_;
     ClipMarks clipMarks_;
+    ViewPath viewPath_;
     std::unique_ptr<GLPresentEngine> clipEngine_;  // lent to a clip's job while it runs
     // What the window keeps while a job runs.
     struct JobView {

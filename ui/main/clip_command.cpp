@@ -28,6 +28,25 @@ void CquovelDlg::MarkClip(bool start) {
     RefreshClipBand();
 }
 
+void CquovelDlg::ForgetClip() {
+    clipMarks_.Clear();
+    viewPath_.Clear();
+}
+
+void CquovelDlg::KeepViewTurn(int64_t position) {
+    if (!state_.recordPath || state_.projection != VIEW_SPHERE || !flow_.published()) {
+        return;
+    }
+    // Within the marked part of this recording; a start alone keeps from there on.
+    const auto span = clipMarks_.SpanIn(currentIndex_, ops_.GetFrameCount(&ctx_));
+    const bool startOnly =
+        clipMarks_.in().set() && !clipMarks_.out().set() && clipMarks_.in().row == currentIndex_;
+    if (!span || position < span->first || (!startOnly && position > span->second)) {
+        return;
+    }
+    viewPath_.Record(currentIndex_, position, CurrentViewState().sphereOrientation.current);
+}
+
 void CquovelDlg::RefreshClipBand() {
     const auto span = flow_.published()
                           ? clipMarks_.SpanIn(currentIndex_, ops_.GetFrameCount(&ctx_))
@@ -74,6 +93,17 @@ void CquovelDlg::ExportClipCommand() {
     if (choice->overlay) {
         request.decorate = OverlayDecorator(request.inputs);
     }
+    // A kept path of the sphere view is replayed picture by picture; the view the user had
+    // comes back after the export.
+    const Turn before = CurrentViewState().sphereOrientation.current;
+    if (!viewPath_.empty() && state_.projection == VIEW_SPHERE) {
+        request.beforeDraw = [path = viewPath_, firstRow = clipMarks_.in().row](
+                                 CSphereModel& model, size_t k, int64_t frame) {
+            if (const auto turn = path.At(firstRow + static_cast<int>(k), frame)) {
+                model.SetSphereTurn(*turn);
+            }
+        };
+    }
     // The drawing context is made here, on the window thread, and lent to the job's thread.
     auto engine = std::make_unique<GLPresentEngine>();
     if (!engine->Initialize()) {
@@ -86,13 +116,16 @@ void CquovelDlg::ExportClipCommand() {
     std::future<QThread*> jobThreadKnown = jobThread->get_future();
     const std::string folder = std::filesystem::path(request.output).parent_path().string();
     const bool started = StartFileJob(
-        [request, drawing, jobThread, lent](JobReporter& reporter) {
+        [request, drawing, jobThread, lent, before](JobReporter& reporter) {
             jobThread->set_value(QThread::currentThread());
             lent->get_future().wait();
             const ClipOutcome out = ExportClip(request, *drawing, [&](int64_t done, int64_t total) {
                 reporter.Progress(done, total);
                 return reporter.Going();
             });
+            if (request.beforeDraw) {
+                drawing->model().SetSphereTurn(before);
+            }
             drawing->Release();  // the context goes back to the window thread
             if (out.ok) {
                 reporter.AnnounceCompletion();

@@ -81,7 +81,7 @@ void CquovelDlg::OnJobRelist() {
     }
     currentIndex_ = -1;
     jobView_.resumeRow = 0;
-    clipMarks_.Clear();  // the rows it named are gone or renumbered
+    ForgetClip();  // the rows it named are gone or renumbered
     if (kind == SourceKind::kCard && files_->GetAllRecordings().empty()) {
         SetEnlarged(false);
         state_.csvAvailable = false;

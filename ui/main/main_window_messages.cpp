@@ -194,6 +194,11 @@ void CquovelDlg::OnCommand(int id) {
         case kCommandClipExport:
             ExportClipCommand();
             break;
+        case kCommandClipPath:
+            // Each recording of a path starts a new one.
+            state_.recordPath = !state_.recordPath;
+            viewPath_.Clear();
+            break;
         case kCommandBar + 8:
             if (!Ending()) {
                 SetEnlarged(!state_.enlarged);
@@ -268,6 +273,7 @@ std::vector<MenuItem> CquovelDlg::ContextMenuItems() const {
     c.engineReady = ctx_.Ready != 0;
     c.aspectMode = ctx_.AspectMode;
     c.clipComplete = clipMarks_.complete();
+    c.recordingPath = state_.recordPath;
     if (!state_.threeD || !ctx_.Ready) {
         return BrowseMenu(c);
     }

@@ -133,7 +133,7 @@ void CquovelDlg::OnFolderSelected(QTreeWidgetItem* item) {
     CloseRecording();
     files_->ListFolder(item);
     if (!flow_.insideEnd) {
-        clipMarks_.Clear();  // marks name rows of the list they were made on
+        ForgetClip();  // marks name rows of the list they were made on
     }
     if (!flow_.insideEnd) {
         SetPlayButton(false);

@@ -43,6 +43,9 @@ void CquovelDlg::OnPositionTick() {
     if (position <= 0) {
         return;
     }
+    if (state == MovieState::kPlaying) {
+        KeepViewTurn(position);
+    }
     // After a seek the engine may still report frames from before it: keep the requested frame
     // shown until the position comes within the tolerance of the target.
     const int64_t frames = ops_.GetFrameCount(&ctx_);

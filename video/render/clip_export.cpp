@@ -262,6 +262,9 @@ ClipOutcome ExportClip(const ClipRequest& request, GLPresentEngine& engine,
             out.error = request.inputs[k] + ": " + out.error;
             return out;
         }
+        if (request.beforeDraw) {
+            request.beforeDraw(engine.model(), k, shown->index);
+        }
         engine.PresentFrame(&*shown);
         QImage picture = engine.GrabImage();
         if (request.decorate) {

@@ -32,6 +32,9 @@ struct ClipRequest {
     // Draws over each picture before it is encoded (the data overlay): the picture, the
     // recording (an index into `inputs`) and its picture shown.
     std::function<void(QImage& picture, size_t recording, int64_t frame)> decorate;
+    // Sets the view up for each picture before it is drawn (a kept path of the sphere view):
+    // the model, the recording (an index into `inputs`) and its picture.
+    std::function<void(CSphereModel& model, size_t recording, int64_t frame)> beforeDraw;
     // The bytes free for the user in a folder; the file system's word when not given.
     std::function<uint64_t(const std::string& folder)> freeSpace;
 };

@@ -363,6 +363,14 @@ void CSphereModel::Turn(float yawDegrees, float pitchDegrees) {
     }
 }
 
+void CSphereModel::SetSphereTurn(const std::array<double, 4>& turn) {
+    std::lock_guard lock(ModelLock());
+    std::lock_guard sphere(sphereLock_);
+    SphereOrientation& o = State().sphereOrientation;
+    o.base = o.current = turn;
+    UpdateMatrixFromQuaternion(o);
+}
+
 void CSphereModel::ResetView() {
     std::lock_guard lock(ModelLock());
     ViewState& s = State();

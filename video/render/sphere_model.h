@@ -73,6 +73,8 @@ class CSphereModel {
     // `pitchDegrees` (positive: up), each as a committed drag. The sphere takes both, the
     // panorama the yaw; the flat view shows the whole circle and has nothing to turn.
     void Turn(float yawDegrees, float pitchDegrees);
+    // Sets the sphere's turn (a unit quaternion w, x, y, z) as a committed drag would leave it.
+    void SetSphereTurn(const std::array<double, 4>& turn);
 
     // The cameras (they also remember the aspect they were given, as drawing needs).
     static CameraMatrices PanoramaCamera(ViewState& s, float aspect);
