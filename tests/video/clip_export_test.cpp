@@ -191,6 +191,35 @@ TEST_F(ClipExport, TheSphereLooksWhereTheViewWasTurned) {
     }
 }
 
+TEST_F(ClipExport, TheSphereIsDrawnAtTheZoomItIsGiven) {
+    const fs::path source = Generate("clip-1440.mp4", "--size 1440 --seconds 1 --fps 30");
+    engine.SetVideoSize(1440, 1440);
+    engine.model().SetViewMode(VIEW_SPHERE);
+    std::vector<QImage> firsts;
+    for (const float zoom : {1.0f, 2.0f}) {
+        engine.model().SetSphereZoom(zoom);
+        const ClipRequest request = Request({source}, 0, 0.1);
+        ASSERT_TRUE(ExportClip(request, engine, {}).ok);
+        const fs::path png = folder / "first.png";
+        ASSERT_EQ(RunCommand("ffmpeg -v error -y -i " + Quote(request.output) + " -frames:v 1 " +
+                             Quote(png))
+                      .status,
+                  0);
+        firsts.emplace_back(QString::fromStdString(png.string()));
+    }
+    // Twice the zoom: the FRONT panel fills twice the width (its red reaches further out).
+    const auto redWidth = [](const QImage& image) {
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, image.height() * 6 / 10);
+            n += c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+        }
+        return n;
+    };
+    EXPECT_GT(redWidth(firsts[1]), redWidth(firsts[0]) * 3 / 2)
+        << redWidth(firsts[0]) << " " << redWidth(firsts[1]);
+}
+
 TEST_F(ClipExport, AKeptPathOfTheViewIsReplayedPictureByPicture) {
     const fs::path source = Generate("clip-1440.mp4", "--size 1440 --seconds 1 --fps 30");
     engine.SetVideoSize(1440, 1440);

@@ -111,6 +111,7 @@ void CquovelDlg::ExportClipCommand() {
         return;
     }
     GLPresentEngine* drawing = engine.get();
+    drawing->model().SetSphereZoom(state_.zoom.factor);  // the zoom shown; the rest is shared
     auto jobThread = std::make_shared<std::promise<QThread*>>();
     auto lent = std::make_shared<std::promise<void>>();
     std::future<QThread*> jobThreadKnown = jobThread->get_future();

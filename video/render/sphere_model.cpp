@@ -67,6 +67,11 @@ float CSphereModel::sphereZoom() const {
     return sphereZoom_;
 }
 
+void CSphereModel::SetSphereZoom(float zoom) {
+    std::lock_guard lock(sphereLock_);
+    sphereZoom_ = zoom;
+}
+
 namespace {
 
 // The sphere and the panorama strips do not depend on the video: made once, they serve every

@@ -82,6 +82,9 @@ class CSphereModel {
     static CameraMatrices SphereCamera(const ViewState& s, float aspect, float zoom);
 
     float sphereZoom() const;
+    // The sphere's zoom, which each model keeps (the drags hand it over): another model that
+    // draws the same view (an export) is given the one shown.
+    void SetSphereZoom(float zoom);
 
   private:
     // Runs `step` for each strip in order, under that strip's lock alone.
