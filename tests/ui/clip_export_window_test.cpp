@@ -192,7 +192,17 @@ TEST_F(ClipExportWindow, TheTurnsMadeWhileTheRangePlaysAreReplayedByTheExport) {
     QTest::mouseRelease(window->pad()->button(kPadLeft), Qt::LeftButton);
     QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_GT(window->viewPath().size(), 10u);
-    const Turn shown = CurrentViewState().sphereOrientation.current;
+    // The pad's last step may still be under way on a busy machine: the view rests first.
+    Turn shown = CurrentViewState().sphereOrientation.current;
+    auto changed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Wait([&] {
+        const Turn now = CurrentViewState().sphereOrientation.current;
+        if (now != shown) {
+            shown = now;
+            changed = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - changed > std::chrono::milliseconds(300);
+    }));
     {
         MessageAnswers answers({kMsgOk});
         window->OnCommand(kCommandClipExport);
