@@ -60,11 +60,13 @@ inline constexpr int kCommandBar = 38000;
 inline constexpr int kCommandClose = 16;
 inline constexpr int kCommandMinimise = 17;
 inline constexpr int kCommandSize = 18;
-// The clip export's commands (the view's menu; keys I and O).
-inline constexpr int kCommandClipIn = 38300;
-inline constexpr int kCommandClipOut = 38301;
-inline constexpr int kCommandClipExport = 38302;
-inline constexpr int kCommandClipPath = 38303;
+// The clip export's commands (the view's menu; keys I and O), numbered on from 38300.
+enum ClipCommand : int {
+    kCommandClipIn = 38300,  // mark the start
+    kCommandClipOut,         // mark the end
+    kCommandClipExport,      // export the marked range
+    kCommandClipPath,        // keep the sphere's turns while the range plays (a switch)
+};
 
 struct MainWindowOptions {
     std::string startFolder = Settings::CurrentFolder();  // holds Default_Folder.ini
