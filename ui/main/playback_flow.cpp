@@ -134,8 +134,6 @@ void CquovelDlg::OnFolderSelected(QTreeWidgetItem* item) {
     files_->ListFolder(item);
     if (!flow_.insideEnd) {
         ForgetClip();  // marks name rows of the list they were made on
-    }
-    if (!flow_.insideEnd) {
         SetPlayButton(false);
         UpdateButtons();
     }

@@ -8,21 +8,50 @@ extern "C" {
 
 namespace tavrilo {
 
+av::CodecPtr OpenAudioDecoder(AVFormatContext* format, int relatedStream, int* stream) {
+    const AVCodec* decoder = nullptr;
+    *stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, relatedStream, &decoder, 0);
+    if (*stream < 0 || decoder == nullptr) {
+        return nullptr;
+    }
+    av::CodecPtr codec(avcodec_alloc_context3(decoder));
+    avcodec_parameters_to_context(codec.get(), format->streams[*stream]->codecpar);
+    if (avcodec_open2(codec.get(), decoder, nullptr) < 0) {
+        return nullptr;
+    }
+    return codec;
+}
+
+av::ResamplerPtr MakeResampler(const AVCodecContext* codec, int channels,
+                               AVSampleFormat sampleFormat, int sampleRate) {
+    AVChannelLayout out;
+    av_channel_layout_default(&out, channels);
+    // A stream that only says how many channels it has gets their usual layout.
+    AVChannelLayout input;
+    if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+        av_channel_layout_default(&input, codec->ch_layout.nb_channels);
+    } else {
+        av_channel_layout_copy(&input, &codec->ch_layout);
+    }
+    SwrContext* raw = nullptr;
+    const int rc = swr_alloc_set_opts2(&raw, &out, sampleFormat, sampleRate, &input,
+                                       codec->sample_fmt, codec->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&input);
+    av_channel_layout_uninit(&out);
+    av::ResamplerPtr resampler(raw);
+    if (rc < 0 || swr_init(raw) < 0) {
+        return nullptr;
+    }
+    return resampler;
+}
+
 bool AudioDecoder::Open(AVFormatContext* format, int videoStream, AudioOutput& output) {
     Close();
-    const AVCodec* decoder = nullptr;
-    const int stream =
-        av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, videoStream, &decoder, 0);
-    if (stream < 0 || decoder == nullptr) {
+    codec_ = OpenAudioDecoder(format, videoStream, &stream_);
+    if (!codec_) {
+        stream_ = -1;
         return false;
     }
-    codec_.reset(avcodec_alloc_context3(decoder));
-    avcodec_parameters_to_context(codec_.get(), format->streams[stream]->codecpar);
-    if (avcodec_open2(codec_.get(), decoder, nullptr) < 0) {
-        codec_.reset();
-        return false;
-    }
-    stream_ = stream;
     frame_.reset(av_frame_alloc());
     if (output.Open() && !OpenResampler(output)) {
         output.Close();  // a layout we cannot convert: silent
@@ -31,25 +60,8 @@ bool AudioDecoder::Open(AVFormatContext* format, int videoStream, AudioOutput& o
 }
 
 bool AudioDecoder::OpenResampler(AudioOutput& output) {
-    AVChannelLayout stereo;
-    av_channel_layout_default(&stereo, 2);
-    // A stream that only says how many channels it has gets their usual layout.
-    AVChannelLayout input;
-    if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-        av_channel_layout_default(&input, codec_->ch_layout.nb_channels);
-    } else {
-        av_channel_layout_copy(&input, &codec_->ch_layout);
-    }
-    SwrContext* raw = nullptr;
-    const int rc = swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, output.sampleRate(),
-                                       &input, codec_->sample_fmt, codec_->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&input);
-    resample_.reset(raw);
-    if (rc < 0 || swr_init(raw) < 0) {
-        resample_.reset();
-        return false;
-    }
-    return true;
+    resample_ = MakeResampler(codec_.get(), 2, AV_SAMPLE_FMT_S16, output.sampleRate());
+    return resample_ != nullptr;
 }
 
 void AudioDecoder::Close() {

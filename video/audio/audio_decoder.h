@@ -11,6 +11,15 @@
 
 namespace tavrilo {
 
+// The decoder of the audio stream that goes best with `relatedStream` (-1: any), opened;
+// null when there is none or it cannot open. `*stream` gets the stream's index.
+av::CodecPtr OpenAudioDecoder(AVFormatContext* format, int relatedStream, int* stream);
+
+// A resampler from `codec`'s samples to `channels` channels in their usual layout, `sampleFormat`
+// and `sampleRate`; null when the layouts cannot be converted.
+av::ResamplerPtr MakeResampler(const AVCodecContext* codec, int channels,
+                               AVSampleFormat sampleFormat, int sampleRate);
+
 class AudioDecoder {
   public:
     // Finds the audio stream that goes with `videoStream` and opens its decoder, and a

@@ -2,18 +2,15 @@
 
 #include <algorithm>
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-}
-
-#include "video/input/video_input.h"
+#include "video/audio/audio_decoder.h"
 
 namespace tavrilo {
 namespace {
 
 constexpr AVRational k100ns{1, 10000000};
 
-// The sound stream of `path` with its decoder, or false.
+// The sound stream of `path` with its decoder, or false (`format` stays empty when the file
+// cannot be read at all).
 bool OpenSound(const std::string& path, av::InputPtr* format, av::CodecPtr* codec, int* stream) {
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
@@ -23,14 +20,8 @@ bool OpenSound(const std::string& path, av::InputPtr* format, av::CodecPtr* code
     if (avformat_find_stream_info(raw, nullptr) < 0) {
         return false;
     }
-    const AVCodec* decoder = nullptr;
-    *stream = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (*stream < 0 || decoder == nullptr) {
-        return false;
-    }
-    codec->reset(avcodec_alloc_context3(decoder));
-    return avcodec_parameters_to_context(codec->get(), raw->streams[*stream]->codecpar) >= 0 &&
-           avcodec_open2(codec->get(), decoder, nullptr) >= 0;
+    *codec = OpenAudioDecoder(raw, -1, stream);
+    return *codec != nullptr;
 }
 
 }  // namespace
@@ -57,6 +48,7 @@ bool ClipSound::Open(const std::vector<std::string>& inputs, std::vector<int64_t
             return false;
         }
     }
+    total_ = av_rescale(to_ - from_, rate_, 10000000);
     packet_.reset(av_packet_alloc());
     decoded_.reset(av_frame_alloc());
     current_ = 0;
@@ -73,21 +65,8 @@ bool ClipSound::OpenRecording(size_t k) {
     if (!OpenSound(inputs_[k], &format_, &codec_, &stream_)) {
         return false;
     }
-    AVChannelLayout out{};
-    av_channel_layout_default(&out, channels_);
-    AVChannelLayout in{};
-    if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-        av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
-    } else {
-        av_channel_layout_copy(&in, &codec_->ch_layout);
-    }
-    SwrContext* swr = nullptr;
-    const int rc = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_FLTP, rate_, &in,
-                                       codec_->sample_fmt, codec_->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    av_channel_layout_uninit(&out);
-    resampler_.reset(swr);
-    if (rc < 0 || swr_init(swr) < 0) {
+    resampler_ = MakeResampler(codec_.get(), channels_, AV_SAMPLE_FMT_FLTP, rate_);
+    if (!resampler_) {
         return false;
     }
     // Near the range's start: the frames before it are cut when they come.
@@ -132,7 +111,7 @@ bool ClipSound::WriteNextFrame(ClipEncoder& encoder, std::string* error) {
     const int64_t at = offsets_[current_] + av_rescale_q(pts - start, st->time_base, k100ns);
     // Where these samples belong in the clip, and how many it still takes.
     const int64_t first = av_rescale(at - from_, rate_, 10000000);
-    const int64_t total = av_rescale(to_ - from_, rate_, 10000000);
+    const int64_t total = total_;
     const int out = swr_get_out_samples(resampler_.get(), decoded_->nb_samples);
     std::vector<float> buffer(static_cast<size_t>(std::max(out, 1) * channels_));
     std::vector<uint8_t*> planes(static_cast<size_t>(channels_));
@@ -170,8 +149,7 @@ bool ClipSound::PumpUntil(int64_t until100ns, ClipEncoder& encoder, std::string*
     if (rate_ == 0 || !encoder.hasAudio()) {
         return true;
     }
-    const int64_t total = av_rescale(to_ - from_, rate_, 10000000);
-    const int64_t want = std::min(total, av_rescale(until100ns - from_, rate_, 10000000));
+    const int64_t want = std::min(total_, av_rescale(until100ns - from_, rate_, 10000000));
     while (encoder.samplesWritten() < want) {
         if (current_ >= inputs_.size()) {
             return encoder.WriteSilence(want - encoder.samplesWritten(), error);

@@ -41,6 +41,7 @@ class ClipSound {
     std::vector<int64_t> offsets_;
     int64_t from_ = 0, to_ = 0;
     int rate_ = 0, channels_ = 0;
+    int64_t total_ = 0;  // the samples the range takes at the clip's rate
 
     size_t current_ = 0;  // the recording being decoded; inputs_.size() past the last
     bool open_ = false;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/atomic_file.h"
 #include "video/input/frame_reader.h"
 #include "video/output/clip_sound.h"
 
@@ -199,14 +200,7 @@ ClipOutcome ExportClip(const ClipRequest& request, GLPresentEngine& engine,
     out.rate = timing.rate;
     // Room for the clip is checked before anything is written.
     const std::filesystem::path folder = std::filesystem::absolute(request.output).parent_path();
-    uint64_t free = 0;
-    if (request.freeSpace) {
-        free = request.freeSpace(folder.string());
-    } else {
-        std::error_code ec;
-        const auto space = std::filesystem::space(folder, ec);
-        free = ec ? 0 : space.available;
-    }
+    const uint64_t free = (request.freeSpace ? request.freeSpace : AvailableSpace)(folder.string());
     if (ClipBytesBound(timing, request.width, request.height) >= free) {
         out.error = "not enough room in " + folder.string();
         return out;

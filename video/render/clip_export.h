@@ -35,7 +35,8 @@ struct ClipRequest {
     // Sets the view up for each picture before it is drawn (a kept path of the sphere view):
     // the model, the recording (an index into `inputs`) and its picture.
     std::function<void(CSphereModel& model, size_t recording, int64_t frame)> beforeDraw;
-    // The bytes free for the user in a folder; the file system's word when not given.
+    // The bytes free for the user in a folder; the file system's word when not given (an
+    // unknown figure does not stop the export, as it does not stop the joiner).
     std::function<uint64_t(const std::string& folder)> freeSpace;
 };
 
