@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "files/removable_drives.h"
+#include "map/tile_scheme.h"
 #include "recordings/content_test.h"
 #include "recordings/library.h"
 #include "texts/ui_texts.h"
@@ -42,6 +43,7 @@ std::string CquovelApp::FirstRecordingOf(const std::string& source) {
 int CquovelApp::Run(int argc, char** argv, const std::string& source) {
     // The map's web view shares its OpenGL contexts with the video's.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    RegisterTileScheme();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavrilo"));
     // The text table's language column follows the locale.

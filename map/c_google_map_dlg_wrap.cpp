@@ -4,9 +4,11 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWindow>
@@ -15,6 +17,10 @@
 #include "engine/track_access.h"
 #include "map/c_json_holder.h"
 #include "map/map_data.h"
+#include "map/net_request.h"
+#include "map/tile_scheme.h"
+#include "map/tile_worker.h"
+#include "platform/settings.h"
 #include "widgets/app_message.h"
 
 static void InitMapResources() {
@@ -26,6 +32,7 @@ namespace {
 
 const QUrl kPage(QStringLiteral("qrc:/map/map.html"));
 constexpr double kZoom = 0.65;
+constexpr int kMapZoom = 16;  // the page's zoom: the route's tiles are looked for at it
 
 // The page of the map and nothing else: links and scripts cannot take the view elsewhere.
 class MapPage : public QWebEnginePage {
@@ -112,16 +119,43 @@ class MapPane : public QWidget {
 
 }  // namespace
 
+MapOptions ReadMapOptions(const Settings& settings) {
+    MapOptions map;
+    const auto read = [&](const char* key) {
+        return QString::fromStdString(settings.ReadSetting("MAP", key)).trimmed();
+    };
+    if (const QString tiles = read("TILES"); !tiles.isEmpty()) {
+        map.tiles = tiles;
+        map.attribution.clear();  // another server names its own sources on its pages
+    }
+    if (const QString check = read("CHECK"); !check.isEmpty()) {
+        map.check = check;
+    }
+    map.mbtiles = read("MBTILES");
+    bool ok = false;
+    const qint64 megabytes = read("CACHE_MB").toLongLong(&ok);
+    if (ok && megabytes >= 0) {
+        map.cacheBytes = megabytes * 1024 * 1024;
+    }
+    return map;
+}
+
+QString OfflineBannerText() {
+    return QStringLiteral("オフライン：保存済みの地図を表示しています");
+}
+
 QString MapHostObject::TestMethod(const QString& text, int number) {
     return QStringLiteral("TestMethod(%1, %2) called.\n").arg(text).arg(number);
 }
 
 int MapHostObject::JS2C_ConnectTest() {
-    const bool connected = wrap_.connected();
-    if (!connected) {
+    // 1 online (or drawn from the tile file), 2 offline with kept tiles at hand, 0 no map.
+    const bool fromFile = !wrap_.options_.mbtiles.isEmpty();
+    const int state = wrap_.online() ? 1 : wrap_.MapAvailable() ? (fromFile ? 1 : 2) : 0;
+    if (state == 0) {
         wrap_.pageReady_ = false;
     }
-    return connected ? 1 : 0;
+    return state;
 }
 
 QString MapHostObject::JS2C_GetMapURL() {
@@ -129,8 +163,9 @@ QString MapHostObject::JS2C_GetMapURL() {
 }
 
 QVariantMap MapHostObject::JS2C_GetTileInfo() {
-    return {{QStringLiteral("url"), wrap_.options_.tiles},
-            {QStringLiteral("attribution"), wrap_.options_.attribution}};
+    return {{QStringLiteral("url"), TileSchemeTemplate()},
+            {QStringLiteral("attribution"), wrap_.options_.attribution},
+            {QStringLiteral("offline"), OfflineBannerText()}};
 }
 
 QVariantList MapHostObject::JS2C_GetGPSData() {
@@ -186,6 +221,25 @@ CGoogleMapDlgWrap::CGoogleMapDlgWrap(EngineContext& ctx, QObject* owner, QWidget
     static const bool initialised = (InitMapResources(), true);
     (void)initialised;
     host_ = std::make_unique<MapHostObject>(*this);
+    TileSourceOptions tiles{options_.tiles, options_.mbtiles, options_.cacheFolder,
+                            options_.cacheBytes};
+    if (tiles.cacheFolder.isEmpty()) {
+        tiles.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                            QStringLiteral("/map-tiles");
+    }
+    tiles_ = std::make_unique<TileWorker>(tiles, [this] { return online(); });
+    tiles_->Start(host_.get(), [this](const QString& error, const QString& attribution) {
+        if (!error.isEmpty()) {
+            mapFileError_ = error;
+            PostAppMessage(owner_, UWM_MAP_FILE_ERROR);
+        } else if (!options_.mbtiles.isEmpty()) {
+            options_.attribution = attribution;
+        }
+    });
+    profile_ = std::make_unique<QWebEngineProfile>();  // off the record: nothing on disk
+    profile_->setHttpUserAgent(QString::fromLatin1(kUserAgent));
+    scheme_ = new TileSchemeHandler(*tiles_, profile_.get());
+    profile_->installUrlSchemeHandler(TileSchemeHandler::scheme(), scheme_);
     channel_ = std::make_unique<QWebChannel>();
     channel_->registerObject(QStringLiteral("sample"), host_.get());
     auto pane = std::make_unique<MapPane>();
@@ -198,17 +252,21 @@ CGoogleMapDlgWrap::CGoogleMapDlgWrap(EngineContext& ctx, QObject* owner, QWidget
     container_->hide();
     pane->SetHost(container_);
     pane_ = std::move(pane);
-    auto* page = new MapPage(view_.get());
-    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    auto* page = new MapPage(profile_.get(), view_.get());
     page->setWebChannel(channel_.get());
     view_->setPage(page);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     view_->setZoomFactor(kZoom);
     view_->setUrl(kPage);
-    connection_.Start(options_.check, options_.recheckMs);
+    if (options_.mbtiles.isEmpty()) {
+        connection_.Start(options_.check, options_.recheckMs);
+    }
 }
 
 CGoogleMapDlgWrap::~CGoogleMapDlgWrap() {
+    // The page asks no more tiles, and the worker answers no more, before anything goes.
+    profile_->removeAllUrlSchemeHandlers();
+    tiles_.reset();
     connection_.Stop();
     if (view_) {
         view_->page()->setWebChannel(nullptr);
@@ -223,6 +281,36 @@ CGoogleMapDlgWrap::~CGoogleMapDlgWrap() {
     }
     view_.reset();
     pane_.reset();
+}
+
+bool CGoogleMapDlgWrap::MapAvailable() {
+    const bool isOnline = online();
+    if (isOnline) {
+        checkedOnline_ = true;
+        return true;
+    }
+    // Offline (or drawn from the tile file): a new recording, or a connection just lost
+    // (tiles may have been kept meanwhile), asks the worker again.
+    std::vector<TileKey> route;
+    bool changed = checkedOnline_;
+    engine::ReadTrack(ctx_, [&](const TrackReader& track) {
+        if (changed || track.Path != checkedPath_) {
+            changed = true;
+            checkedPath_ = track.Path;
+            route = RouteTiles(track.GpsSamples, kMapZoom);
+        }
+    });
+    if (changed) {
+        checkedOnline_ = false;
+        atHand_ = false;
+        const uint64_t check = ++checks_;
+        tiles_->Check(std::move(route), host_.get(), [this, check](bool any) {
+            if (check == checks_) {
+                atHand_ = any;
+            }
+        });
+    }
+    return atHand_;
 }
 
 QWidget* CGoogleMapDlgWrap::view() const {

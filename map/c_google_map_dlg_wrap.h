@@ -2,7 +2,9 @@
 // The map's host: the page (carried in the program's resources) in a QtWebEngine view, the
 // object "sample" it asks for the track and position through the web channel, the script calls
 // the main window sends it, and the connectivity watcher that decides whether the map library
-// may load. Navigation away from the page is refused.
+// may load. Navigation away from the page is refused. The page's tiles come through the tile
+// worker (tile_worker.h): from the tile file, the disk cache or the server, so that the map
+// also shows offline where tiles of the drive are at hand, under a small offline banner.
 
 #include <QObject>
 #include <QPointer>
@@ -14,7 +16,9 @@
 #include "engine/engine.h"
 #include "engine/messages.h"
 #include "map/c_inet_connection_async.h"
+#include "map/tile_store.h"
 
+class QWebEngineProfile;
 class QWebEngineView;
 class QWebChannel;
 class QWidget;
@@ -23,15 +27,31 @@ namespace tavrilo {
 
 inline constexpr uint32_t UWM_MAP_READY = kWmApp + 301;
 inline constexpr uint32_t UWM_MAP_SEEK = kWmApp + 302;
+// The tile file cannot be read: mapFileError() says why.
+inline constexpr uint32_t UWM_MAP_FILE_ERROR = kWmApp + 303;
 
 struct MapOptions {
     QString tiles = QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
     QString check = QStringLiteral("https://tile.openstreetmap.org/");
     QString attribution = QStringLiteral("&copy; OpenStreetMap contributors");
     int recheckMs = 30000;
+    // An MBTiles file to draw the map from, with no network at all; empty for the server.
+    QString mbtiles;
+    // The tile cache's folder (empty: the user's cache folder) and bound.
+    QString cacheFolder;
+    qint64 cacheBytes = 500LL * 1024 * 1024;
 };
 
+class Settings;
+// The map's settings: [MAP] TILES, CHECK, MBTILES and CACHE_MB over the defaults.
+MapOptions ReadMapOptions(const Settings& settings);
+
+// What the page shows in place of a connection while it draws from kept tiles.
+QString OfflineBannerText();
+
 class CGoogleMapDlgWrap;
+class TileWorker;
+class TileSchemeHandler;
 
 // The page's "sample": every JS2C_ call of the page.
 class MapHostObject : public QObject {
@@ -84,6 +104,14 @@ class CGoogleMapDlgWrap {
     void SetPositionIndex(int frame) { position_ = frame; }
     bool ShowMap(bool on);
     bool connected() const { return connection_.connected(); }
+    // Whether the map can show the current recording: online, or tiles of its route at hand
+    // (asked of the tile worker once per recording and connection change; false until it
+    // answers).
+    bool MapAvailable();
+    // Online through the tile server (never with a tile file).
+    bool online() const { return options_.mbtiles.isEmpty() && connected(); }
+    QString mapFileError() const { return mapFileError_; }
+    const TileWorker& tiles() const { return *tiles_; }
     bool pageReady() const { return pageReady_; }
     const CInetConnectionAsync& connection() const { return connection_; }
     MapHostObject& host() const { return *host_; }
@@ -94,13 +122,22 @@ class CGoogleMapDlgWrap {
     EngineContext& ctx_;
     QObject* owner_;
     MapOptions options_;
+    CInetConnectionAsync connection_;
+    std::unique_ptr<TileWorker> tiles_;
+    std::unique_ptr<QWebEngineProfile> profile_;  // the page's, with the tile scheme
+    TileSchemeHandler* scheme_ = nullptr;         // owned by profile_
     std::unique_ptr<QWidget> pane_;  // the web view's top-level, embedded by container_
     std::unique_ptr<QWebEngineView> view_;
     QPointer<QWidget> container_;
     std::unique_ptr<MapHostObject> host_;
     std::unique_ptr<QWebChannel> channel_;
-    CInetConnectionAsync connection_;
     bool pageReady_ = false;
+    // The route check: for which recording and connection state it was asked, and its answer.
+    std::string checkedPath_;
+    bool checkedOnline_ = false;
+    uint64_t checks_ = 0;
+    bool atHand_ = false;
+    QString mapFileError_;
     bool shown_ = false;
     int position_ = 0;
     double latitude_ = 0, longitude_ = 0;

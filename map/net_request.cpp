@@ -23,7 +23,7 @@ bool IsWebAddress(const QUrl& url) {
 QNetworkRequest MakeRequest(const QUrl& url, int timeoutMs) {
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "*/*");
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Tavrilo/1.0.1"));
+    request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(kUserAgent));
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setTransferTimeout(timeoutMs);
     return request;

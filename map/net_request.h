@@ -11,6 +11,9 @@ class QThread;
 
 namespace tavrilo {
 
+// How the program names itself to servers.
+inline constexpr char kUserAgent[] = "Tavrilo/1.0.1";
+
 // Sets `stop`, waits for the worker and deletes it (at most the worker's own stop delay).
 void StopWorker(QThread*& thread, std::atomic<bool>& stop);
 

@@ -12,7 +12,7 @@ packages=(
   # the zone rules the clock tests and `--tz` read
   tzdata
   # Qt 6
-  qt6-base-dev libqt6opengl6-dev qt6-multimedia-dev qt6-webengine-dev qt6-webchannel-dev
+  qt6-base-dev libqt6sql6-sqlite libqt6opengl6-dev qt6-multimedia-dev qt6-webengine-dev qt6-webchannel-dev
   # FFmpeg libraries and the programs the tests use as an independent check
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   # map page, fonts

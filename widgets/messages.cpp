@@ -46,6 +46,8 @@ MessageText TextOf(Message m) {
         case Message::kClipFailed:
             // The clip export is no part of the text table: its words are its own.
             return {QStringLiteral("クリップの書き出しに失敗しました。"), kError, 0};
+        case Message::kMapFileUnreadable:
+            return {QStringLiteral("地図ファイルを読み込めません。"), kError, 0};
     }
     return {};
 }

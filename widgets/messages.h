@@ -27,6 +27,7 @@ enum class Message {
     kSelectionTooLarge,  // file selection: the selection is too large
     kSelectionTooMany,   // file selection: too many files selected
     kClipFailed,         // a clip could not be exported
+    kMapFileUnreadable,  // the map's tile file cannot be read
 };
 
 struct MessageText {

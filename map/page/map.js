@@ -16,6 +16,7 @@ var g_newlng = 0;
 var g_tiles = null;
 var sample = null;  // the host
 var g_connected = false;  // the host's last answer to JS2C_ConnectTest
+var g_offline = false;  // drawn from kept tiles without a connection: the banner shows
 var g_iconurl = [183, 183, 183, 183, 183, 185, 182, 216, 221, 329, 330, 184, 180, 181].map(
     function (n) { return "qrc:/skin/" + n + ".png"; });
 
@@ -243,10 +244,18 @@ CpList.prototype.ClearCrashPos = function () {
 var orbitgrplist = new OrbitGrpList();
 var cplist = new CpList();
 
-// Whether the map is ready; while connected and not yet loading, the library is inserted.
+// The small banner over the map while it is drawn from kept tiles without a connection.
+function ShowOffline(on) {
+  g_offline = on;
+  document.getElementById("offline").style.display = on && g_isInitConnect ? "block" : "none";
+}
+
+// Whether the map is ready; while the map can be drawn (connected, or tiles of the drive at
+// hand: answer 2) and not yet loading, the library is inserted.
 function ConnectTest(done) {
   sample.JS2C_ConnectTest(function (connected) {
     g_connected = connected !== 0 && connected !== false;
+    ShowOffline(connected === 2);
     if (g_connected) {
       if (!g_isInitConnect && !g_isStartInitConnect) {
         if (g_script) {
@@ -327,7 +336,9 @@ function loadLibs() {
     g_tiles = L.tileLayer(info.url, {attribution: info.attribution, maxZoom: 19}).addTo(g_map);
     L.control.scale().addTo(g_map);
     g_marker = L.marker([0.0, 0.0], {interactive: false, pane: "position"}).addTo(g_map);
+    document.getElementById("offline").textContent = info.offline;
     g_isInitConnect = true;
+    ShowOffline(g_offline);
     sample.JS2C_OnInitHtml();
   });
 }
@@ -347,7 +358,9 @@ function PageState() {
     ahead: lines(orbitgrplist.schline),
     markers: cplist.markers.map(function (p) { return {kind: p.kind, lat: p.lat, lng: p.lng}; }),
     position: g_marker ? [g_marker.getLatLng().lat, g_marker.getLatLng().lng] : null,
-    lastJpgNum: g_lastJpgNum
+    lastJpgNum: g_lastJpgNum,
+    offline: document.getElementById("offline").style.display === "block",
+    tiles: document.querySelectorAll(".leaflet-tile-loaded").length
   };
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "map/tile_scheme.h"
 #include "tests/support/exit.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    tavrilo::RegisterTileScheme();
     QApplication app(argc, argv);
     tavrilo::test::EndWithoutTeardown(RUN_ALL_TESTS());
 }

@@ -217,7 +217,7 @@ void CquovelDlg::Initialise() {
     connect(&idleTimer_, &QTimer::timeout, this, [this] {
         QCoreApplication::sendPostedEvents();
         // The map comes and goes with the connection, also while nothing plays.
-        if (mapWrap_->connected() != state_.mapConnected) {
+        if (mapWrap_->connected() != state_.mapConnected || map_->isVisible() != MapWanted()) {
             ApplyMapOrLogo();
         }
     });
@@ -250,20 +250,7 @@ void CquovelDlg::CreateChildren() {
     logo_ = new CLogoDlg(this);
     movie_ = new CMovieStatic(ctx_, *this, moment_);
     videoContainer_ = QWidget::createWindowContainer(movie_, this);
-    MapOptions map;
-    if (options_.map) {
-        map = *options_.map;
-    } else {
-        const std::string tiles = settings_.ReadSetting("MAP", "TILES");
-        const std::string check = settings_.ReadSetting("MAP", "CHECK");
-        if (!tiles.empty()) {
-            map.tiles = QString::fromStdString(tiles);
-            map.attribution.clear();  // another server names its own sources on its pages
-        }
-        if (!check.empty()) {
-            map.check = QString::fromStdString(check);
-        }
-    }
+    const MapOptions map = options_.map ? *options_.map : ReadMapOptions(settings_);
     mapWrap_ = std::make_unique<CGoogleMapDlgWrap>(ctx_, this, this, map);
     map_ = mapWrap_->widget();
     map_->setObjectName(QStringLiteral("map"));

@@ -101,8 +101,8 @@ void CquovelDlg::PlaceChildren() {
 }
 
 bool CquovelDlg::MapWanted() const {
-    if (state_.mapHidden || !state_.hasFix || !mapWrap_->connected() || ctx_.Ready == 0 ||
-        currentIndex_ < 0) {
+    if (state_.mapHidden || !state_.hasFix || ctx_.Ready == 0 || currentIndex_ < 0 ||
+        !mapWrap_->MapAvailable()) {
         return false;
     }
     bool fixes = false;

@@ -17,6 +17,7 @@
 #include "widgets/c_skin_button.h"
 #include "widgets/c_skin_progress_bar_ctrl.h"
 #include "widgets/c_skin_slider_ctrl.h"
+#include "widgets/messages.h"
 
 namespace tavrilo {
 
@@ -62,6 +63,11 @@ bool CquovelDlg::event(QEvent* e) {
         case UWM_MAP_READY:
             OnMapReady();
             return true;
+        case UWM_MAP_FILE_ERROR: {
+            const MessageText t = TextOf(Message::kMapFileUnreadable);
+            ShowError(t.text + QStringLiteral("\n") + mapWrap_->mapFileError(), t.caption);
+            return true;
+        }
         case UWM_MAP_SEEK:
             // A clicked event marker: to its frame.
             if (ctx_.MovieLoaded != 0) {
