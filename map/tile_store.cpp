@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,6 +65,17 @@ void BindKey(QSqlQuery& q, const QString& source, TileKey key) {
     q.bindValue(QStringLiteral(":z"), key.z);
     q.bindValue(QStringLiteral(":x"), key.x);
     q.bindValue(QStringLiteral(":y"), key.y);
+}
+
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"), or an invalid one.
+QDateTime HttpDate(const QByteArray& value) {
+    const QString text = QString::fromLatin1(value.trimmed());
+    QDateTime t = QLocale::c().toDateTime(text, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (t.isValid()) {
+        t.setTimeSpec(Qt::UTC);
+        return t;
+    }
+    return QDateTime::fromString(text, Qt::RFC2822Date);
 }
 
 }  // namespace
@@ -130,9 +142,9 @@ TileLifetime LifetimeOf(const QList<QPair<QByteArray, QByteArray>>& headers,
                 }
             }
         } else if (key == "date") {
-            date = QDateTime::fromString(QString::fromLatin1(value.trimmed()), Qt::RFC2822Date);
+            date = HttpDate(value);
         } else if (key == "expires") {
-            expires = QDateTime::fromString(QString::fromLatin1(value.trimmed()), Qt::RFC2822Date);
+            expires = HttpDate(value);
         }
     }
     qint64 allowed = 0;

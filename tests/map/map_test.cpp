@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTreeWidget>
@@ -15,12 +17,17 @@
 #include <QWindow>
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <set>
 
+#include "engine/track_access.h"
 #include "files/c_filer_container_dlg.h"
 #include "map/c_google_map_dlg_wrap.h"
 #include "map/c_json_holder.h"
 #include "map/map_data.h"
+#include "map/tile_store.h"
+#include "map/tile_worker.h"
+#include "tests/support/tile_server.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/main/c_movie_dialog.h"
 #include "views/c_g_sensor_dlg.h"
@@ -31,6 +38,7 @@ namespace tavrilo {
 namespace {
 
 using namespace windowtest;
+using test::TileServer;
 
 TEST(MapData, JsonHolderMessagesAndTrackArrays) {
     CJsonHolder json;
@@ -67,57 +75,46 @@ TEST(MapData, JsonHolderMessagesAndTrackArrays) {
     EXPECT_EQ(TrackResetScripts(3).last(), QStringLiteral("orbitgrplist.CreateGridLine(3)"));
 }
 
-// Serves generated tiles for any path ending in .png and answers anything else with 200.
-class TileServer {
-  public:
-    TileServer() {
-        QImage tile(256, 256, QImage::Format_RGB32);
-        tile.fill(QColor(0xe8, 0xe4, 0xd8));
-        QPainter p(&tile);
-        p.setPen(QColor(0xb0, 0xa8, 0x98));
-        p.drawRect(0, 0, 255, 255);
-        p.end();
-        QBuffer buffer(&png_);
-        buffer.open(QIODevice::WriteOnly);
-        tile.save(&buffer, "PNG");
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* s = server_.nextPendingConnection()) {
-                sockets_.push_back(s);
-                QObject::connect(s, &QTcpSocket::readyRead, [this, s] { Answer(s); });
-            }
-        });
-    }
-    bool Listen(quint16 port) { return server_.listen(QHostAddress::LocalHost, port); }
-    void Close() {
-        server_.close();
-        for (QTcpSocket* s : sockets_) {
-            s->abort();
-            s->deleteLater();
-        }
-        sockets_.clear();
-    }
-    quint16 port() const { return server_.serverPort(); }
-    int tiles = 0;
-
-  private:
-    void Answer(QTcpSocket* s) {
-        const QByteArray request = s->readAll();
-        const QByteArray path = request.split(' ').value(1);
-        const bool tile = path.endsWith(".png");
-        tiles += tile ? 1 : 0;
-        const QByteArray body = tile ? png_ : QByteArray("ok");
-        s->write(
-            "HTTP/1.1 200 OK\r\nContent-Type: " + QByteArray(tile ? "image/png" : "text/plain") +
-            "\r\nAccess-Control-Allow-Origin: *\r\nContent-Length: " +
-            QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    }
-    QTcpServer server_;
-    QByteArray png_;
-    std::vector<QTcpSocket*> sockets_;
-};
-
 class MapWindow : public MainWindow {
   protected:
+    // The map's options for a test: its own tile address and check, its own cache folder.
+    MapOptions TestMap(const QString& tiles, const QString& check) {
+        MapOptions map;
+        map.tiles = tiles;
+        map.check = check;
+        map.attribution = QStringLiteral("test tiles");
+        map.recheckMs = 300;
+        map.cacheFolder = QString::fromStdString((folder / "map-tiles").string());
+        return map;
+    }
+    // Whether the screen shows `colour` in the map's place, away from the track (drawn at the
+    // centre) and the banner (at the top).
+    bool MapShows(QColor colour) {
+        QWidget* place = window->mapHost().widget();
+        const QPoint probe =
+            place->mapToGlobal(QPoint(place->width() / 5, place->height() * 4 / 5));
+        return Wait([&] {
+            const QImage screen = QGuiApplication::primaryScreen()
+                                      ->grabWindow(0, probe.x(), probe.y(), 1, 1)
+                                      .toImage();
+            return screen.pixelColor(0, 0) == colour;
+        });
+    }
+    // Waits until the page is ready with the drive drawn and some tiles loaded.
+    bool WaitForDrawnMap() {
+        return Wait([&] {
+            const QJsonObject s = State();
+            return window->mapShown() && s.value(QStringLiteral("ready")).toBool() &&
+                   !s.value(QStringLiteral("group")).toArray().isEmpty() &&
+                   s.value(QStringLiteral("tiles")).toInt() > 0;
+        });
+    }
+    // A port that is free now and stays unanswered.
+    static quint16 FreePort() {
+        QTcpServer probe;
+        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+        return probe.serverPort();
+    }
     // Runs `script` in the page and waits for its value.
     QVariant Page(const QString& script) {
         QVariant value;
@@ -166,22 +163,12 @@ TEST_F(MapWindow, ThePagesOwnLogicInTheRealPage) {
 
 TEST_F(MapWindow, TheMapComesWithItsServerAndGoesWithIt) {
     // A port that is free now and stays unanswered until the server starts on it.
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
+    const quint16 port = FreePort();
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
     const fs::path file =
         Recording("003_100000_G.MP4", "--size 256 --seconds 20 --kind G --event 5:X --event 12:Y");
     Make(true, [&](MainWindowOptions& o) {
-        MapOptions map;
-        map.tiles = base + QStringLiteral("/{z}/{x}/{y}.png");
-        map.check = base + QStringLiteral("/");
-        map.attribution = QStringLiteral("test tiles");
-        map.recheckMs = 300;
-        o.map = map;
+        o.map = TestMap(base + QStringLiteral("/{z}/{x}/{y}.png"), base + QStringLiteral("/"));
         o.source = file.string();
         o.sourceKind = SourceKind::kFile;
     });
@@ -215,7 +202,7 @@ TEST_F(MapWindow, TheMapComesWithItsServerAndGoesWithIt) {
               QStringLiteral("#0000FF"));
     EXPECT_EQ(s.value(QStringLiteral("ahead")).toArray()[0].toObject()["colour"].toString(),
               QStringLiteral("#FF0000"));
-    EXPECT_TRUE(Wait([&] { return server.tiles > 0; }));
+    EXPECT_TRUE(Wait([&] { return server.tiles_asked > 0; }));
     // The page lies in the map's place, in a native window of its own: the main window stays
     // a raster window, not composed with OpenGL on every repaint of its panels.
     QWidget* place = window->mapHost().widget();
@@ -228,14 +215,9 @@ TEST_F(MapWindow, TheMapComesWithItsServerAndGoesWithIt) {
     };
     EXPECT_TRUE(pageInPlace());
     EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::RasterSurface);
-    // On the screen: the test tiles' colour at the middle of the map's place, away from the
-    // track (drawn at the centre).
-    const QPoint probe = place->mapToGlobal(QPoint(place->width() / 5, place->height() * 4 / 5));
-    EXPECT_TRUE(Wait([&] {
-        const QImage screen =
-            QGuiApplication::primaryScreen()->grabWindow(0, probe.x(), probe.y(), 1, 1).toImage();
-        return screen.pixelColor(0, 0) == QColor(0xe8, 0xe4, 0xd8);
-    }));
+    // On the screen: the test tiles' colour, and no offline banner.
+    EXPECT_TRUE(MapShows(QColor(0xe8, 0xe4, 0xd8)));
+    EXPECT_FALSE(State().value(QStringLiteral("offline")).toBool());
     // Paused, the page's own refresh leaves the marker; the host's explicit move does not.
     QTest::keyClick(window.get(), Qt::Key_Space);
     QTest::keyClick(window.get(), Qt::Key_Space);
@@ -282,9 +264,156 @@ TEST_F(MapWindow, TheMapComesWithItsServerAndGoesWithIt) {
     EXPECT_TRUE(pageInPlace());
 
     // The server goes: the logo comes back.
+    // The server goes: the tiles seen are kept, so the map stays, under the offline banner.
     server.Close();
-    EXPECT_TRUE(Wait([&] { return !window->mapShown() && window->logo()->wanted(); }));
-    EXPECT_EQ(window->logo()->picture(), kLogoNoConnectionPicture);
+    EXPECT_TRUE(Wait([&] { return State().value(QStringLiteral("offline")).toBool(); }));
+    EXPECT_TRUE(window->mapShown());
+    EXPECT_FALSE(window->logo()->wanted());
+}
+
+// A drive viewed once with a connection shows again without one: the tiles come from the
+// cache (the tile server still runs but is not asked), the route is drawn on them, and a small
+// banner says the map is offline.
+TEST_F(MapWindow, ADriveSeenOnceShowsOfflineFromTheCache) {
+    const fs::path file = Recording("003_100000_G.MP4", "--size 256 --seconds 10 --event 5:X");
+    const QColor colour(0x9c, 0xc8, 0xe6);
+    TileServer server(colour);
+    ASSERT_TRUE(server.Listen());
+    const auto start = [&](const QString& check) {
+        Make(true, [&](MainWindowOptions& o) {
+            o.map = TestMap(server.tiles(), check);
+            o.source = file.string();
+            o.sourceKind = SourceKind::kFile;
+        });
+    };
+    start(server.base() + QStringLiteral("/"));
+    ASSERT_TRUE(WaitLoaded());
+    ASSERT_TRUE(WaitForDrawnMap());
+    EXPECT_TRUE(MapShows(colour));
+    EXPECT_FALSE(State().value(QStringLiteral("offline")).toBool());
+    const int asked = server.tiles_asked;
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(window->mapHost().tiles().fetches(), asked);
+    window.reset();
+
+    // The next start: the connection check fails.
+    start(QStringLiteral("http://127.0.0.1:%1/").arg(FreePort()));
+    ASSERT_TRUE(WaitLoaded());
+    ASSERT_TRUE(WaitForDrawnMap());
+    EXPECT_FALSE(window->mapHost().connected());
+    EXPECT_TRUE(State().value(QStringLiteral("offline")).toBool());
+    EXPECT_FALSE(window->logo()->wanted());
+    EXPECT_TRUE(MapShows(colour));
+    // The route in its colour on the map, read from the screen around the marker.
+    QWidget* place = window->mapHost().widget();
+    const QImage map =
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, place->mapToGlobal(QPoint(0, 0)).x(),
+                         place->mapToGlobal(QPoint(0, 0)).y(), place->width(), place->height())
+            .toImage();
+    int routePixels = 0;
+    for (int y = 0; y < map.height(); ++y) {
+        for (int x = 0; x < map.width(); ++x) {
+            const QColor c = map.pixelColor(x, y);
+            routePixels += (c.red() > 200 && c.green() < 150 && c.blue() < 150) ||
+                                   (c.blue() > 200 && c.red() < 100 && c.green() < 100)
+                               ? 1
+                               : 0;
+        }
+    }
+    EXPECT_GT(routePixels, 20);
+    Shot("map-offline-from-cache");
+    EXPECT_EQ(server.tiles_asked, asked);
+    EXPECT_EQ(window->mapHost().tiles().fetches(), 0);
+}
+
+// An MBTiles file made here from the drive's own tiles draws the map with no server at all;
+// one that cannot be read says so and leaves the logo.
+TEST_F(MapWindow, ATileFileDrawsTheMapWithoutAnyServer) {
+    const fs::path file = Recording("003_100000_G.MP4", "--size 256 --seconds 10 --event 5:X");
+    // The drive's tiles at the map's zoom, with a margin of three on every side.
+    Make(true, [&](MainWindowOptions& o) {
+        o.source = file.string();
+        o.sourceKind = SourceKind::kFile;
+    });
+    ASSERT_TRUE(WaitLoaded());
+    std::vector<TileKey> route;
+    engine::ReadTrack(window->engine(),
+                      [&](const TrackReader& track) { route = RouteTiles(track.GpsSamples, 16); });
+    ASSERT_FALSE(route.empty());
+    window.reset();
+    const QColor colour(0xd8, 0xb8, 0xe8);
+    QImage tile(256, 256, QImage::Format_RGB32);
+    tile.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    tile.save(&buffer, "PNG");
+    const QString path = QString::fromStdString((folder / "town.mbtiles").string());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("m"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("CREATE TABLE metadata (name TEXT, value TEXT)"));
+        q.exec(QStringLiteral("INSERT INTO metadata VALUES ('attribution', 'town survey')"));
+        q.exec(
+            QStringLiteral("CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, "
+                           "tile_row INTEGER, tile_data BLOB)"));
+        std::set<std::pair<int, int>> done;
+        for (const TileKey& k : route) {
+            for (int dx = -3; dx <= 3; ++dx) {
+                for (int dy = -3; dy <= 3; ++dy) {
+                    if (done.insert({k.x + dx, k.y + dy}).second) {
+                        q.prepare(QStringLiteral("INSERT INTO tiles VALUES (16, ?, ?, ?)"));
+                        q.addBindValue(k.x + dx);
+                        q.addBindValue((1 << 16) - 1 - (k.y + dy));
+                        q.addBindValue(png);
+                        ASSERT_TRUE(q.exec());
+                    }
+                }
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("m"));
+
+    const auto start = [&](const QString& mbtiles) {
+        Make(true, [&](MainWindowOptions& o) {
+            o.map = TestMap(QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png"),
+                            QStringLiteral("http://127.0.0.1:9/"));
+            o.map->mbtiles = mbtiles;
+            o.source = file.string();
+            o.sourceKind = SourceKind::kFile;
+        });
+    };
+    start(path);
+    ASSERT_TRUE(WaitLoaded());
+    ASSERT_TRUE(WaitForDrawnMap());
+    EXPECT_TRUE(MapShows(colour));
+    EXPECT_FALSE(State().value(QStringLiteral("offline")).toBool());
+    EXPECT_TRUE(
+        Page(QStringLiteral("document.querySelector('.leaflet-control-attribution').textContent"))
+            .toString()
+            .contains(QStringLiteral("town survey")));
+    EXPECT_EQ(window->mapHost().connection().asked(), 0u);  // no network at all
+    EXPECT_EQ(window->mapHost().tiles().fetches(), 0);
+    EXPECT_TRUE(errors.empty());
+    Shot("map-from-tile-file");
+    window.reset();
+
+    // Not a tile file: the message, and the logo where the map would be.
+    const fs::path junk = folder / "junk.mbtiles";
+    std::ofstream(junk) << std::string(4096, 'x');
+    start(QString::fromStdString(junk.string()));
+    ASSERT_TRUE(WaitLoaded());
+    ASSERT_TRUE(Wait([&] { return !errors.empty(); }));
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("地図ファイルを読み込めません。\n")));
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("junk.mbtiles")));
+    EXPECT_TRUE(Wait([&] { return window->logo()->wanted(); }));
+    QTest::qWait(1500);  // the page's checks go on: still no map
+    EXPECT_FALSE(window->mapShown());
+    EXPECT_EQ(errors.size(), 1u);
 }
 
 // The sample card's impact in the whole window, with tiles of the test's own: the graph shows
@@ -308,14 +437,10 @@ TEST_F(MapWindow, TheSampleCardsImpactWithTheTraceTheSpeedAndTheRoute) {
     }
     ASSERT_FALSE(impact.empty());
     TileServer server;
-    ASSERT_TRUE(server.Listen(0));
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+    ASSERT_TRUE(server.Listen());
     Make(true, [&](MainWindowOptions& o) {
-        MapOptions map;
-        map.tiles = base + QStringLiteral("/{z}/{x}/{y}.png");
-        map.check = base + QStringLiteral("/");
-        map.attribution = QStringLiteral("test tiles");
-        o.map = map;
+        o.map = TestMap(server.tiles(), server.base() + QStringLiteral("/"));
+        o.map->recheckMs = 30000;
         o.source = card.string();
         o.sourceKind = SourceKind::kCard;
     });

@@ -81,6 +81,7 @@ class MainWindow : public ::testing::Test {
         MapOptions offline;
         offline.tiles = QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png");
         offline.check = QStringLiteral("http://127.0.0.1:9/");
+        offline.cacheFolder = QString::fromStdString((folder / "map-tiles").string());
         o.map = offline;
         if (adjust) {
             adjust(o);
