@@ -47,6 +47,9 @@ MappedView::~MappedView() {
 
 void MappedView::Release() {
     if (base_ != nullptr) {
+        if (failed_ && MappingFaulted(guard_)) {
+            failed_->store(true);
+        }
         ReleaseMappingGuard(std::exchange(guard_, -1));
         munmap(base_, mappedLength_);
         base_ = nullptr;

@@ -35,20 +35,25 @@ void ReportMappingError(int error) {
 
 }  // namespace
 
-MappedView::MappedView(void* base, size_t mappedLength, size_t lead, size_t length)
+MappedView::MappedView(void* base, size_t mappedLength, size_t lead, size_t length,
+                       std::shared_ptr<std::atomic<bool>> failed)
     : base_(base),
       mappedLength_(mappedLength),
       guard_(GuardMapping(base, mappedLength)),
+      failed_(std::move(failed)),
       view_(std::span<const uint8_t>(static_cast<const uint8_t*>(base) + lead, length)) {}
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      size_(std::exchange(other.size_, 0)),
+      failed_(std::move(other.failed_)) {}
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, -1);
         size_ = std::exchange(other.size_, 0);
+        failed_ = std::move(other.failed_);
     }
     return *this;
 }
@@ -66,6 +71,7 @@ bool MappedFile::Open(const std::string& path) {
     }
     fd_ = fd;
     size_ = static_cast<uint64_t>(st.st_size);
+    failed_ = std::make_shared<std::atomic<bool>>(false);
     return true;
 }
 
@@ -106,6 +112,9 @@ std::optional<MappedView> MappedFile::MapRange(uint64_t offset, uint64_t length,
             if (n < 0 && errno == EINTR) {
                 continue;
             }
+            if (n < 0) {
+                failed_->store(true);  // EIO: the medium failed
+            }
             if (n <= 0) {
                 break;
             }
@@ -127,7 +136,11 @@ std::optional<MappedView> MappedFile::MapRange(uint64_t offset, uint64_t length,
         return std::nullopt;
     }
     return MappedView(base, static_cast<size_t>(viewLength), static_cast<size_t>(lead),
-                      static_cast<size_t>(length));
+                      static_cast<size_t>(length), failed_);
+}
+
+bool MappedFile::readFailed() const {
+    return failed_ && failed_->load();
 }
 
 void SetMappingErrorReporter(std::function<void(const std::string& message)> reporter) {

@@ -3,8 +3,10 @@
 // through a ByteView, which refuses any access past the view, whatever the file claims. A
 // mapped file is one kind of ByteSource; a buffer in memory is the other.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,10 +42,12 @@ class MappedFile : public ByteSource {
     }
 
     static uint32_t AllocationGranularity();
+    bool readFailed() const override;
 
   private:
     int fd_ = -1;
     uint64_t size_ = 0;
+    std::shared_ptr<std::atomic<bool>> failed_;
 };
 
 // Where mapping failures are reported (the window layer shows them in a message box titled

@@ -18,6 +18,7 @@ constexpr size_t kSlots = 4096;
 // begin of 0 marks a free slot.
 std::array<std::atomic<uintptr_t>, kSlots> g_begin{};
 std::array<std::atomic<uintptr_t>, kSlots> g_end{};
+std::array<std::atomic<bool>, kSlots> g_faulted{};
 std::atomic<bool> g_shrank{false};
 struct sigaction g_previous {};
 
@@ -30,6 +31,7 @@ void OnBus(int signal, siginfo_t* info, void* context) {
             void* where = reinterpret_cast<void*>(at - at % page);
             if (mmap(where, page, PROT_READ, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) !=
                 MAP_FAILED) {
+                g_faulted[i].store(true, std::memory_order_relaxed);
                 g_shrank.store(true, std::memory_order_relaxed);
                 return;  // the read is made again and finds zeros
             }
@@ -66,6 +68,7 @@ int GuardMapping(const void* base, size_t length) {
         uintptr_t expected = 0;
         // Claimed with a marker first, so that the end is in place before the begin is seen.
         if (g_begin[i].compare_exchange_strong(expected, UINTPTR_MAX)) {
+            g_faulted[i].store(false, std::memory_order_relaxed);
             g_end[i].store(begin + length, std::memory_order_release);
             g_begin[i].store(begin, std::memory_order_release);
             return static_cast<int>(i);
@@ -78,6 +81,11 @@ void ReleaseMappingGuard(int slot) {
     if (slot >= 0 && static_cast<size_t>(slot) < kSlots) {
         g_begin[static_cast<size_t>(slot)].store(0, std::memory_order_release);
     }
+}
+
+bool MappingFaulted(int slot) {
+    return slot >= 0 && static_cast<size_t>(slot) < kSlots &&
+           g_faulted[static_cast<size_t>(slot)].load(std::memory_order_relaxed);
 }
 
 bool MappingShrankSeen() {

@@ -387,7 +387,9 @@ int64_t FrameTimes::NearestFrame100ns(int64_t time100ns) const {
     return time100ns - Start100ns(at) <= Start100ns(at + 1) - time100ns ? at : at + 1;
 }
 
-VideoTrackInfo ReadVideoTrack(const ByteSource& src) {
+namespace {
+
+VideoTrackInfo ParseVideoTrack(const ByteSource& src) {
     if (src.size() == 0) {
         return Fail(ParseError::Kind::kNotEnoughData, "the file is empty", VideoProblem::kEmpty);
     }
@@ -442,6 +444,18 @@ VideoTrackInfo ReadVideoTrack(const ByteSource& src) {
         return info;
     }
     return Fail(ParseError::Kind::kCorrupt, "the file has no video track", VideoProblem::kNoVideo);
+}
+
+}  // namespace
+
+VideoTrackInfo ReadVideoTrack(const ByteSource& src) {
+    VideoTrackInfo info = ParseVideoTrack(src);
+    if (src.readFailed()) {
+        // What was read there is zeros or nothing: the file's own fault is not known.
+        return Fail(ParseError::Kind::kNotEnoughData, "the file cannot be read (I/O error)",
+                    VideoProblem::kUnreadable);
+    }
+    return info;
 }
 
 VideoTrackInfo ReadVideoTrack(const std::string& path) {

@@ -280,8 +280,10 @@ CMovieResource::~CMovieResource() {
 }
 
 void CMovieResource::SetPath(std::string path) {
+    std::optional<FileIdentity> identity = IdentityOf(path);
     std::lock_guard lock(mutex_);
     path_ = std::move(path);
+    identity_ = identity;
     gone_ = false;
 }
 
@@ -297,12 +299,13 @@ void CMovieResource::Run() {
             continue;
         }
         const std::string watched = path_;
+        const std::optional<FileIdentity> was = identity_;
         lock.unlock();  // no file-system call under the lock: a dead card can block for long
-        std::error_code ec;
-        const bool exists = fs::exists(watched, ec);
+        const std::optional<FileIdentity> now = IdentityOf(watched);
+        const bool there = now && (!was || *now == *was);
         lock.lock();
         ++checks_;
-        if (!exists && !stop_ && path_ == watched) {
+        if (!there && !stop_ && path_ == watched) {
             gone_ = true;
             path_.clear();
             lock.unlock();

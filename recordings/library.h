@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/system_time.h"
 
 namespace tavrilo {
@@ -130,8 +132,9 @@ class RecordingLibrary {
     int32_t serialCounter_ = 0;
 };
 
-// Watches the source path and reports once when it vanishes (the card was pulled): the path is
-// then cleared and `onLost` is called on the watcher thread. SetPath may be called from any
+// Watches the source path and reports once when it vanishes (the card was pulled) or another
+// folder stands in its place (the mount point left behind, empty): the path is then cleared and
+// `onLost` is called on the watcher thread. SetPath may be called from any
 // thread while the watcher runs.
 class CMovieResource {
   public:
@@ -155,6 +158,7 @@ class CMovieResource {
     mutable std::mutex mutex_;  // guards path_ and wakes the thread on stop
     std::condition_variable wake_;
     std::string path_;
+    std::optional<FileIdentity> identity_;  // of path_ when it was set
     bool stop_ = false;
     std::atomic<bool> gone_{false};
     std::atomic<uint64_t> checks_{0};

@@ -240,6 +240,14 @@ bool ParseOpenTrack(TrackReader& r) {
         FailTrack(r);
         return false;
     }
+    if (r.Source->readFailed()) {
+        // Records read as zeros are no records: the recording plays without its data, as one
+        // that has none.
+        r.LastError = {ParseError::Kind::kNotEnoughData, "the sensor data cannot be read"};
+        FreeTrack(r);
+        r.HasArrays = true;
+        records = 0;
+    }
     r.MatchCount = records - 1;
     r.CloseFile();
     r.Loaded = 1;
@@ -251,6 +259,7 @@ bool ParseGpsOnly(TrackReader& temporary, const std::string& path,
     if (!temporary.OpenMapped(path)) {
         return false;
     }
+    const size_t before = destination.size();
     ScanPattern gps0{0, "gps0", [&destination](TrackReader&, ByteView v) {
                          RecordTimeCache times;
                          ForEachRecord(v, [&](ByteView rec, uint8_t, int32_t k) {
@@ -258,7 +267,11 @@ bool ParseGpsOnly(TrackReader& temporary, const std::string& path,
                          });
                          return 0;
                      }};
-    const bool ok = FindFirstGps0(temporary, gps0);
+    bool ok = FindFirstGps0(temporary, gps0);
+    if (temporary.Source->readFailed()) {
+        destination.resize(before);
+        ok = false;
+    }
     temporary.CloseFile();
     return ok;
 }

@@ -9,6 +9,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format git clang libclang-rt-14-dev
   # tests
   googletest libgtest-dev libgmock-dev nlohmann-json3-dev python3 python3-gpxpy
+  # a card that fails reads on demand (FUSE) for the failing-card tests
+  libfuse3-dev fuse3
   # the zone rules the clock tests and `--tz` read
   tzdata
   # Qt 6

@@ -62,7 +62,7 @@ QString VideoProblemText(VideoProblem problem) {
         case VideoProblem::kNone:
             break;
         case VideoProblem::kUnreadable:
-            return QStringLiteral("ファイルを開けません。");
+            return QStringLiteral("ファイルを読み込めません。");
         case VideoProblem::kEmpty:
             return QStringLiteral("ファイルが空です。");
         case VideoProblem::kNotMp4:

@@ -344,6 +344,26 @@ TEST(Watcher, ReportsOnceWhenTheSourceVanishes) {
     EXPECT_EQ(lost.load(), 1);
 }
 
+TEST(Watcher, AnotherFolderInTheSourcesPlaceIsAPulledCard) {
+    // What a card's mount point looks like after the card went: a folder of the same name that
+    // is not the card's.
+    SourceTree t;
+    t.Folder("card/20240101_001");
+    std::atomic<int> lost{0};
+    CMovieResource watcher([&lost] { ++lost; });
+    watcher.SetPath(t.path("card"));
+    ASSERT_TRUE(test::WaitUntil([&] { return watcher.Checks() >= 2; }));
+    fs::rename(t.path("card"), t.path("gone"));
+    fs::create_directories(t.path("card"));
+    ASSERT_TRUE(test::WaitUntil([&] { return lost.load() > 0; }));
+    EXPECT_TRUE(watcher.Gone());
+    // Set again, the new folder is the source: nothing to report.
+    watcher.SetPath(t.path("card"));
+    const uint64_t seen = watcher.Checks();
+    ASSERT_TRUE(test::WaitUntil([&] { return watcher.Checks() >= seen + 3; }));
+    EXPECT_EQ(lost.load(), 1);
+}
+
 TEST(Watcher, SetPathFromAnotherThreadWhileChecking) {
     SourceTree t;
     t.Folder("a");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "recordings/frame_times.h"
 #include "recordings/mp4_scan.h"
 #include "tests/support/mp4_bytes.h"
 
@@ -258,6 +259,32 @@ TEST(ParseTrack, MissingFileFailsAndClearsThePath) {
     EXPECT_FALSE(ParseTrack(reader, "/nonexistent/001_000000_A.MP4"));
     EXPECT_EQ(reader.Path, "");
     EXPECT_EQ(reader.Loaded.load(), 0);
+}
+
+// A source whose medium failed a read while it was parsed (a failing card): its bytes there
+// were zeros, not records.
+class FailedReads : public MemorySource {
+  public:
+    using MemorySource::MemorySource;
+    bool readFailed() const override { return true; }
+};
+
+TEST(ParseTrack, RecordsOfASourceThatFailedAReadAreDropped) {
+    const Bytes file = Recording(Gps0Payload({Record({}), Record({}), Record({})}));
+    TrackReader reader;
+    reader.ScanMutex = &FindMutex();
+    const FailedReads failing(file);
+    ASSERT_TRUE(ParseTrack(reader, failing, "card.MP4"));
+    EXPECT_TRUE(reader.GpsSamples.empty());
+    EXPECT_TRUE(reader.GSamples.empty());
+    EXPECT_EQ(reader.LastError.check, "the sensor data cannot be read");
+    // The same bytes read well give their records.
+    const MemorySource good(file);
+    ASSERT_TRUE(ParseTrack(reader, good, "card.MP4"));
+    EXPECT_EQ(reader.GpsSamples.size(), 3u);
+    // A video track read from such a source is unreadable, whatever its bytes said.
+    EXPECT_EQ(ReadVideoTrack(failing).problem, VideoProblem::kUnreadable);
+    EXPECT_NE(ReadVideoTrack(good).problem, VideoProblem::kUnreadable);
 }
 
 TEST(ParseTrack, CancelledParseFreesEverything) {

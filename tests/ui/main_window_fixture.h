@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -34,7 +35,8 @@ namespace fs = std::filesystem;
 using test::Quote;
 using test::RunCommand;
 
-inline fs::path TempFolder(const std::string& name) {
+inline fs::path TempFolder(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '-');  // a parameterised test's name
     const fs::path p =
         fs::temp_directory_path() / ("tavrilo-window-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(p);

@@ -1,9 +1,15 @@
 // A card pulled during each thing the window does with it: the work in hand ends, nothing it
-// was writing stays behind, the views close and the window stays. The pull is a rename of the
-// card's folder, which the source watcher sees as a pulled card.
+// was writing stays behind, the views close and the window stays. Each case runs twice: the
+// card's folder renamed away, and the card a file system of its own (a tmpfs mounted on the
+// card's folder) unmounted under the window as a pulled card is: open files stay readable or
+// fail, new opens find nothing, and the mount point stays behind as an empty folder.
+
+#include <sys/mount.h>
 
 #include <QFile>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "tests/ui/main_window_fixture.h"
@@ -14,9 +20,54 @@ namespace {
 
 using namespace windowtest;
 
-class PulledCard : public MainWindow {
+enum class PullKind { kRename, kUnmount };
+
+class PulledCard : public MainWindow, public ::testing::WithParamInterface<PullKind> {
   protected:
-    void Pull() { fs::rename(folder / "card", folder / "pulled"); }
+    void SetUp() override {
+        MainWindow::SetUp();
+        if (!IsSkipped() && GetParam() == PullKind::kUnmount) {
+            Mount();
+        }
+    }
+    void TearDown() override {
+        window.reset();
+        if (mounted_) {
+            umount2((folder / "card").c_str(), MNT_DETACH);
+        }
+        MainWindow::TearDown();
+    }
+    void Mount() {
+        const fs::path card = folder / "card";
+        fs::create_directories(card);
+        if (mount("tavrilo-test-card", card.c_str(), "tmpfs", 0, "size=128m") != 0) {
+            GTEST_SKIP() << "a tmpfs cannot be mounted here (" << std::strerror(errno)
+                         << "); the test script runs as root, where it can";
+        }
+        mounted_ = true;
+    }
+    bool renamed() const { return GetParam() == PullKind::kRename; }
+    void Pull() {
+        if (renamed()) {
+            fs::rename(folder / "card", folder / "pulled");
+        } else {
+            ASSERT_EQ(umount2((folder / "card").c_str(), MNT_DETACH), 0) << std::strerror(errno);
+            mounted_ = false;
+        }
+    }
+    // The card back in its place for another window: the same card, or a new one written
+    // with `generatorOptions` on a new mount.
+    void PutBack(const std::string& generatorOptions) {
+        if (renamed()) {
+            fs::rename(folder / "pulled", folder / "card");
+            return;
+        }
+        Mount();
+        const auto r = RunCommand(std::string(TAVRILO_GEN) + " card " + Quote(folder / "card") +
+                                  " " + generatorOptions);
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+    bool mounted_ = false;
     // The recording files on the card (the generator's stray one included).
     size_t RecordingsOn(const std::string& card) {
         size_t n = 0;
@@ -51,13 +102,14 @@ class PulledCard : public MainWindow {
     static void Settle() { QTest::qWait(1200); }
 };
 
-TEST_F(PulledCard, WhileARecordingIsSelectedAndOpening) {
-    MakeOnCard("--size 128 --seconds 4 --folders 1 --per-folder 3");
+TEST_P(PulledCard, WhileARecordingIsSelectedAndOpening) {
+    const std::string card = "--size 128 --seconds 4 --folders 1 --per-folder 3";
+    MakeOnCard(card);
     MessageAnswers answers({});
     for (int settle : {0, 520}) {  // during the settle delay, then in the player's opening
         if (settle > 0) {
             window.reset();
-            fs::rename(folder / "pulled", folder / "card");
+            PutBack(card);
             Make(true, [&](MainWindowOptions& o) {
                 o.source = (folder / "card").string();
                 o.sourceKind = SourceKind::kCard;
@@ -79,7 +131,7 @@ TEST_F(PulledCard, WhileARecordingIsSelectedAndOpening) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PulledCard, WhileTheNextRecordingIsPrefetched) {
+TEST_P(PulledCard, WhileTheNextRecordingIsPrefetched) {
     MakeOnCard("--size 128 --seconds 4 --folders 1 --per-folder 3");
     // The first frame is shown as the prefetch of the next recording starts.
     ASSERT_TRUE(WaitLoaded());
@@ -91,7 +143,7 @@ TEST_F(PulledCard, WhileTheNextRecordingIsPrefetched) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PulledCard, WhilePlayingARecordingThatShrinks) {
+TEST_P(PulledCard, WhilePlayingARecordingThatShrinks) {
     // A recording cut short under the player (the recorder's file truncated, a card failing):
     // playback goes on to where the data ends and the next recording takes over.
     MakeOnCard("--size 128 --seconds 4 --folders 1 --per-folder 2");
@@ -109,7 +161,7 @@ TEST_F(PulledCard, WhilePlayingARecordingThatShrinks) {
     EXPECT_TRUE(window->isVisible());
 }
 
-TEST_F(PulledCard, DuringTheCsvExport) {
+TEST_P(PulledCard, DuringTheCsvExport) {
     const fs::path out = folder / "csv";
     fs::create_directories(out);
     MakeOnCard("--size 128 --seconds 2 --folders 2 --per-folder 3", [&](MainWindowOptions& o) {
@@ -135,7 +187,7 @@ TEST_F(PulledCard, DuringTheCsvExport) {
     EXPECT_FALSE(window->barButton(15)->isEnabled());
 }
 
-TEST_F(PulledCard, DuringAJoin) {
+TEST_P(PulledCard, DuringAJoin) {
     const fs::path out = folder / "joined";
     fs::create_directories(out);
     MakeOnCard("--size 128 --seconds 2 --folders 1 --per-folder 3", [&](MainWindowOptions& o) {
@@ -165,10 +217,12 @@ TEST_F(PulledCard, DuringAJoin) {
     Settle();
     ExpectClosedAndUsable();
     // The recordings themselves are untouched.
-    EXPECT_EQ(RecordingsOn("pulled"), before);
+    if (renamed()) {
+        EXPECT_EQ(RecordingsOn("pulled"), before);
+    }
 }
 
-TEST_F(PulledCard, DuringADeletion) {
+TEST_P(PulledCard, DuringADeletion) {
     std::vector<std::string> trashed;
     MakeOnCard("--size 128 --seconds 2 --folders 1 --per-folder 3", [&](MainWindowOptions& o) {
         o.moveToTrash = [&](const std::string& path) {
@@ -193,10 +247,17 @@ TEST_F(PulledCard, DuringADeletion) {
     // The last went before the pull; the second was asked for as the card went (and was not
     // there to remove); the first was not asked for.
     ASSERT_EQ(trashed.size(), 2u);
-    EXPECT_EQ(RecordingsOn("pulled"), before - 1);
+    if (renamed()) {
+        EXPECT_EQ(RecordingsOn("pulled"), before - 1);
+    }
     Settle();
     ExpectClosedAndUsable();
 }
+
+INSTANTIATE_TEST_SUITE_P(, PulledCard, ::testing::Values(PullKind::kRename, PullKind::kUnmount),
+                         [](const ::testing::TestParamInfo<PullKind>& info) {
+                             return info.param == PullKind::kRename ? "Renamed" : "Unmounted";
+                         });
 
 }  // namespace
 }  // namespace tavrilo
