@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "files/c_filer_container_dlg.h"
+#include "map/tile_scheme.h"
 #include "ui/main/c_quovel_dlg.h"
 #include "video/present/ffmpeg_backend.h"
 #include "video/present/frame_presenter.h"
@@ -90,6 +91,7 @@ bool WaitFor(const std::function<bool()>& done) {
 
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    RegisterTileScheme();
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: open_bench CARD_DIR [openings]\n");

@@ -32,6 +32,11 @@ export ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0 UBSAN_OPTIONS=prin
 QT_QPA_PLATFORM=offscreen build-asan-ui/tests/tavrilo_ui_tests
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" build-asan-ui/tests/tavrilo_video_tests
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" build-asan-ui/tests/tavrilo_window_tests
+# The pulled and failing cards again, a few times over: a crash there shows only now and then.
+# AddressSanitizer prints the stack of any crash (SIGSEGV, SIGBUS outside the mapping guard).
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" build-asan-ui/tests/tavrilo_window_tests \
+  --gtest_filter='PulledCard*:FailingCard*:PlaybackFlow.APulledCard*' --gtest_repeat=3 \
+  --gtest_brief=1
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 # Threads under ThreadSanitizer: the engine's, the library's, the whole video library's (player,
@@ -47,11 +52,10 @@ cmake --build build-tsan -j "$jobs" --target tavrilo_core_tests tavrilo_video_te
   tavrilo_window_tests tavrilo-gen tavrilo-cli
 build-tsan/tests/tavrilo_core_tests --gtest_filter='Engine*:Watcher.*:Library.*'
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" build-tsan/tests/tavrilo_video_tests
-# The window drives Mesa's rasteriser threads hardest; ThreadSanitizer's lock-order detector
-# once stopped on an internal check inside them (in swrast_dri.so, no frame of ours), so this
-# run looks for data races only.
-TSAN_OPTIONS="$TSAN_OPTIONS detect_deadlocks=0" \
-  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" build-tsan/tests/tavrilo_window_tests
+# The window with the lock-order detector on: our own locks (the window's two, the engine's, the
+# players') are checked; what it reports inside Mesa's rasteriser threads (llvmpipe's own
+# locks, no frame of ours) is suppressed by those frames in tests/tsan.supp.
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" build-tsan/tests/tavrilo_window_tests
 unset TSAN_OPTIONS
 
 # Every parser under libFuzzer for a short while, from the kept corpora (scripts/fuzz.sh runs
