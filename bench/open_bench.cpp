@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/window_bench.h"
 #include "files/c_filer_container_dlg.h"
 #include "map/tile_scheme.h"
 #include "ui/main/c_quovel_dlg.h"
@@ -33,11 +34,6 @@
 using namespace tavrilo;
 
 namespace {
-
-class NoDrives : public DriveSource {
-  public:
-    std::vector<Volume> Volumes() const override { return {}; }
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -98,15 +94,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int openings = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
-    MainWindowOptions o;
-    o.startFolder = QDir::tempPath().toStdString() + "/tavrilo-open-bench";
-    QDir().mkpath(QString::fromStdString(o.startFolder));
-    o.source = argv[1];
-    o.sourceKind = SourceKind::kCard;
-    o.drives = std::make_shared<NoDrives>();
-    o.showError = [](const QString& text, const QString&) {
-        std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
-    };
+    const MainWindowOptions o = bench::CardWindowOptions(argv[1], "open-bench");
     CquovelDlg window(o);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {

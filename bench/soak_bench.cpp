@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "bench/window_bench.h"
 #include "files/c_filer_container_dlg.h"
 #include "map/tile_scheme.h"
 #include "ui/main/c_quovel_dlg.h"
@@ -23,11 +24,6 @@
 using namespace tavrilo;
 
 namespace {
-
-class NoDrives : public DriveSource {
-  public:
-    std::vector<Volume> Volumes() const override { return {}; }
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -69,17 +65,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto length = std::chrono::minutes(std::max(1, std::atoi(argv[2])));
-    MainWindowOptions o;
-    o.startFolder = QDir::tempPath().toStdString() + "/tavrilo-soak-bench";
-    QDir().mkpath(QString::fromStdString(o.startFolder));
-    o.source = argv[1];
-    o.sourceKind = SourceKind::kCard;
-    o.drives = std::make_shared<NoDrives>();
     int messages = 0;
-    o.showError = [&](const QString& text, const QString&) {
-        ++messages;
-        std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
-    };
+    const MainWindowOptions o = bench::CardWindowOptions(argv[1], "soak-bench", &messages);
     CquovelDlg window(o);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {

@@ -8,8 +8,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QScreen>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTreeWidget>
@@ -343,40 +341,20 @@ TEST_F(MapWindow, ATileFileDrawsTheMapWithoutAnyServer) {
     ASSERT_FALSE(route.empty());
     window.reset();
     const QColor colour(0xd8, 0xb8, 0xe8);
-    QImage tile(256, 256, QImage::Format_RGB32);
-    tile.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    tile.save(&buffer, "PNG");
-    const QString path = QString::fromStdString((folder / "town.mbtiles").string());
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("m"));
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("CREATE TABLE metadata (name TEXT, value TEXT)"));
-        q.exec(QStringLiteral("INSERT INTO metadata VALUES ('attribution', 'town survey')"));
-        q.exec(
-            QStringLiteral("CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, "
-                           "tile_row INTEGER, tile_data BLOB)"));
-        std::set<std::pair<int, int>> done;
-        for (const TileKey& k : route) {
-            for (int dx = -3; dx <= 3; ++dx) {
-                for (int dy = -3; dy <= 3; ++dy) {
-                    if (done.insert({k.x + dx, k.y + dy}).second) {
-                        q.prepare(QStringLiteral("INSERT INTO tiles VALUES (16, ?, ?, ?)"));
-                        q.addBindValue(k.x + dx);
-                        q.addBindValue((1 << 16) - 1 - (k.y + dy));
-                        q.addBindValue(png);
-                        ASSERT_TRUE(q.exec());
-                    }
+    const QByteArray png = test::PlainTilePng(colour);
+    std::vector<std::pair<TileKey, QByteArray>> tiles;
+    std::set<std::pair<int, int>> done;
+    for (const TileKey& k : route) {
+        for (int dx = -3; dx <= 3; ++dx) {
+            for (int dy = -3; dy <= 3; ++dy) {
+                if (done.insert({k.x + dx, k.y + dy}).second) {
+                    tiles.push_back({{16, k.x + dx, k.y + dy}, png});
                 }
             }
         }
-        db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("m"));
+    const QString path = QString::fromStdString((folder / "town.mbtiles").string());
+    ASSERT_TRUE(test::WriteMbTiles(path, tiles, QStringLiteral("town survey")));
 
     const auto start = [&](const QString& mbtiles) {
         Make(true, [&](MainWindowOptions& o) {

@@ -26,44 +26,7 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 constexpr qint64 kWeek = kTileMinimumLifetime;
 
 QByteArray Png(QColor colour) {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// Writes an MBTiles file with the given tiles (rows counted from the south, as the format has
-// them) through Qt SQL.
-void WriteMbTiles(const QString& path, const std::vector<std::pair<TileKey, QByteArray>>& tiles,
-                  const QString& attribution = {}) {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("w"));
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE metadata (name TEXT, value TEXT)")));
-        ASSERT_TRUE(
-            q.exec(QStringLiteral("CREATE TABLE tiles (zoom_level INTEGER, tile_column "
-                                  "INTEGER, tile_row INTEGER, tile_data BLOB)")));
-        if (!attribution.isEmpty()) {
-            q.prepare(QStringLiteral("INSERT INTO metadata VALUES ('attribution', ?)"));
-            q.addBindValue(attribution);
-            ASSERT_TRUE(q.exec());
-        }
-        for (const auto& [key, data] : tiles) {
-            q.prepare(QStringLiteral("INSERT INTO tiles VALUES (?, ?, ?, ?)"));
-            q.addBindValue(key.z);
-            q.addBindValue(key.x);
-            q.addBindValue((1 << key.z) - 1 - key.y);
-            q.addBindValue(data);
-            ASSERT_TRUE(q.exec());
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("w"));
+    return test::PlainTilePng(colour, 4);
 }
 
 TEST(TileGrid, TilesUnderPointsAndRoutes) {
@@ -174,8 +137,8 @@ TEST(MbTiles, ReadsRowsFromTheSouthAndRefusesWhatIsNoTileFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("town.mbtiles"));
     const QByteArray red = Png(Qt::red);
-    WriteMbTiles(path, {{{16, 58211, 25806}, red}, {{2, 1, 0}, Png(Qt::blue)}},
-                 QStringLiteral("made here"));
+    ASSERT_TRUE(test::WriteMbTiles(path, {{{16, 58211, 25806}, red}, {{2, 1, 0}, Png(Qt::blue)}},
+                                   QStringLiteral("made here")));
     MbTilesFile file;
     ASSERT_TRUE(file.Open(path)) << file.error().toStdString();
     EXPECT_EQ(file.attribution(), QStringLiteral("made here"));
@@ -328,7 +291,7 @@ TEST_F(TileWorkerTest, ATileFileAnswersWithoutAnyServerAndAnUnreadableOneSaysWhy
     ASSERT_TRUE(server.Listen());
     const QString path = dir.filePath(QStringLiteral("map.mbtiles"));
     const QByteArray red = Png(Qt::red);
-    WriteMbTiles(path, {{{16, 7, 7}, red}});
+    ASSERT_TRUE(test::WriteMbTiles(path, {{{16, 7, 7}, red}}));
     QString error;
     auto worker = Make({server.tiles(), path, dir.path(), 1 << 20}, &error);
     EXPECT_TRUE(error.isEmpty());

@@ -3,13 +3,12 @@
 // one colour (with the cache headers the test sets, and 304 for a request that names the tile's
 // ETag); anything else is answered with "ok". It counts what it was asked.
 
-#include <QBuffer>
 #include <QColor>
-#include <QImage>
-#include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <vector>
+
+#include "tests/support/tiles.h"
 
 namespace tavrilo::test {
 
@@ -38,18 +37,7 @@ class TileServer {
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
     QString tiles() const { return base() + QStringLiteral("/{z}/{x}/{y}.png"); }
 
-    void SetColour(QColor colour) {
-        QImage tile(256, 256, QImage::Format_RGB32);
-        tile.fill(colour);
-        QPainter p(&tile);
-        p.setPen(colour.darker(130));
-        p.drawRect(0, 0, 255, 255);
-        p.end();
-        png_.clear();
-        QBuffer buffer(&png_);
-        buffer.open(QIODevice::WriteOnly);
-        tile.save(&buffer, "PNG");
-    }
+    void SetColour(QColor colour) { png_ = PlainTilePng(colour); }
 
     int tiles_asked = 0;      // tile requests
     int revalidations = 0;    // of them, with If-None-Match

@@ -3,10 +3,12 @@
 // the test decides when and where its reads fail. Each case: no crash, a clear message or the
 // quiet close, no partial output, and the viewer usable afterwards.
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QProcess>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -39,27 +41,26 @@ class FailingCard : public MainWindow {
         control = folder / "control";
         fs::create_directories(card);
         Control("ok");
-        fuse.start(
-            QStringLiteral(TAVRILO_FAULTFS),
-            {QString::fromStdString((folder / "source").string()),
-             QString::fromStdString(card.string()), QString::fromStdString(control.string())});
-        ASSERT_TRUE(fuse.waitForStarted());
+        // Spawned, not forked: the sanitizers' runtimes refuse threads in a forked child.
+        const std::string tool = TAVRILO_FAULTFS, source = (folder / "source").string(),
+                          mountPoint = card.string(), controlFile = control.string();
+        char* args[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(source.c_str()),
+                        const_cast<char*>(mountPoint.c_str()),
+                        const_cast<char*>(controlFile.c_str()), nullptr};
+        ASSERT_EQ(posix_spawn(&fuse, tool.c_str(), nullptr, nullptr, args, environ), 0);
         // Mounted once the card's folder is another device than its parent.
         ASSERT_TRUE(Wait([&] {
             const auto c = IdentityOf(card.string()), f = IdentityOf(folder.string());
             return c && f && c->device != f->device;
-        })) << fuse.readAllStandardError().toStdString();
+        }));
 #endif
     }
     void TearDown() override {
         window.reset();
-        if (fuse.state() != QProcess::NotRunning) {
+        if (fuse > 0) {
             umount2(card.c_str(), MNT_DETACH);
-            fuse.terminate();
-            if (!fuse.waitForFinished(5000)) {
-                fuse.kill();
-                fuse.waitForFinished();
-            }
+            kill(fuse, SIGTERM);
+            waitpid(fuse, nullptr, 0);
         }
         MainWindow::TearDown();
     }
@@ -95,7 +96,7 @@ class FailingCard : public MainWindow {
         }));
     }
     fs::path card, control;
-    QProcess fuse;
+    pid_t fuse = 0;
 };
 
 TEST_F(FailingCard, ARecordingThatCannotBeReadSaysSoAndTheOthersPlay) {
@@ -180,15 +181,9 @@ TEST_F(FailingCard, AJoinThatMeetsAFailingReadLeavesNoOutput) {
         };
     });
     ASSERT_TRUE(WaitLoaded());
-    SelectionAnswer select([](CFileSelectDlg& d) {
-        d.ClickRow(0);
-        d.ClickRow(2);
-        QTest::mouseClick(d.okButton(), Qt::LeftButton);
-    });
-    MessageAnswers answers({kMsgOk});
-    QTest::mouseClick(window->barButton(7), Qt::LeftButton);
-    ASSERT_TRUE(Wait([&] { return !window->jobRunning() && !answers.texts.empty(); }));
-    EXPECT_EQ(answers.texts[0], QStringLiteral("動画の連結に失敗しました。"));
+    const std::vector<QString> texts = JoinFirstAndThird();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], QStringLiteral("動画の連結に失敗しました。"));
     EXPECT_TRUE(Tree(out).empty());  // neither the file nor its temporary
     Control("ok");
     ExpectUsable();

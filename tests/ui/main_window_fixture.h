@@ -119,6 +119,9 @@ class MainWindow : public ::testing::Test {
             }
         });
     }
+    // Joins the list's first and third recordings with the join button, answering the message
+    // that ends the job; the messages' texts (empty when the job did not end).
+    std::vector<QString> JoinFirstAndThird();
     // Waits until the recording being opened shows its first frame.
     bool WaitLoaded() {
         return Wait(
@@ -242,6 +245,20 @@ class SelectionAnswer {
     std::function<void(CFileSelectDlg&)> act_;
     QTimer timer_;
 };
+
+inline std::vector<QString> MainWindow::JoinFirstAndThird() {
+    SelectionAnswer select([](CFileSelectDlg& d) {
+        d.ClickRow(0);
+        d.ClickRow(2);
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+    });
+    MessageAnswers answers({kMsgOk});
+    QTest::mouseClick(window->barButton(7), Qt::LeftButton);
+    if (!Wait([&] { return !window->jobRunning() && !answers.texts.empty(); })) {
+        return {};
+    }
+    return answers.texts;
+}
 
 // Every file under `dir`, recursively.
 inline std::vector<fs::path> Tree(const fs::path& dir) {

@@ -202,16 +202,9 @@ TEST_P(PulledCard, DuringAJoin) {
     });
     ASSERT_TRUE(WaitLoaded());
     const size_t before = RecordingsOn("card");
-    SelectionAnswer select([](CFileSelectDlg& d) {
-        d.ClickRow(0);
-        d.ClickRow(2);
-        QTest::mouseClick(d.okButton(), Qt::LeftButton);
-    });
-    MessageAnswers answers({kMsgOk});
-    QTest::mouseClick(window->barButton(7), Qt::LeftButton);
-    ASSERT_TRUE(Wait([&] { return !window->jobRunning() && !answers.texts.empty(); }));
-    ASSERT_EQ(answers.texts.size(), 1u);
-    EXPECT_EQ(answers.texts[0], QStringLiteral("動画の連結に失敗しました。"));
+    const std::vector<QString> texts = JoinFirstAndThird();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], QStringLiteral("動画の連結に失敗しました。"));
     EXPECT_TRUE(Tree(out).empty());
     EXPECT_EQ(window->settings().ReadSetting("FOLDERPATH", "CONNECT_FOLDER"), "");
     Settle();
