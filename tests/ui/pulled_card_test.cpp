@@ -124,9 +124,12 @@ TEST_P(PulledCard, WhileARecordingIsSelectedAndOpening) {
         Settle();
         ExpectClosedAndUsable();
     }
-    // At most the opening that found its file gone said so; nothing else was asked.
+    // At most the opening that found its file gone said so (with why: it cannot be read);
+    // nothing else was asked.
+    EXPECT_LE(answers.texts.size(), 2u);
     for (const QString& text : answers.texts) {
-        EXPECT_EQ(text, QStringLiteral("動画のオープンに失敗しました。")) << text.toStdString();
+        EXPECT_EQ(text, QStringLiteral("動画のオープンに失敗しました。\nファイルを読み込めません。"))
+            << text.toStdString();
     }
     EXPECT_TRUE(errors.empty());
 }
