@@ -26,6 +26,7 @@ MappedView::MappedView(MappedView&& other) noexcept
     : base_(std::exchange(other.base_, nullptr)),
       mappedLength_(std::exchange(other.mappedLength_, 0)),
       guard_(std::exchange(other.guard_, -1)),
+      failed_(std::move(other.failed_)),
       owned_(std::move(other.owned_)),
       view_(std::exchange(other.view_, ByteView())) {}
 
@@ -35,6 +36,7 @@ MappedView& MappedView::operator=(MappedView&& other) noexcept {
         base_ = std::exchange(other.base_, nullptr);
         mappedLength_ = std::exchange(other.mappedLength_, 0);
         guard_ = std::exchange(other.guard_, -1);
+        failed_ = std::move(other.failed_);
         owned_ = std::move(other.owned_);
         view_ = std::exchange(other.view_, ByteView());
     }

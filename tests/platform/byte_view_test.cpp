@@ -125,16 +125,25 @@ TEST(MapRange, APageOfALargeViewPastTheNewEndReadsAsZeros) {
     TempFile temp(content);
     MappedFile file;
     ASSERT_TRUE(file.Open(temp.path()));
-    const auto view = file.MapRange(0, 1 << 20, file.size());  // large: mapped, not read
-    ASSERT_TRUE(view.has_value());
-    std::filesystem::resize_file(temp.path(), 5000);
-    // Without the guard the first page past the end would end the process with SIGBUS.
-    uint64_t sum = 0;
-    for (size_t i = 0; i < view->bytes().size(); ++i) {
-        sum += *view->bytes().U8(i);
+    {
+        const auto view = file.MapRange(0, 1 << 20, file.size());  // large: mapped, not read
+        ASSERT_TRUE(view.has_value());
+        std::filesystem::resize_file(temp.path(), 5000);
+        // Without the guard the first page past the end would end the process with SIGBUS.
+        uint64_t sum = 0;
+        for (size_t i = 0; i < view->bytes().size(); ++i) {
+            sum += *view->bytes().U8(i);
+        }
+        EXPECT_EQ(sum, 5000u * 0x5a);
+        EXPECT_TRUE(MappingShrankSeen());
     }
-    EXPECT_EQ(sum, 5000u * 0x5a);
-    EXPECT_TRUE(MappingShrankSeen());
+    // The view handed back to its file (moved on its way out of MapRange) tells it that what
+    // it held there was zeros, not the file.
+    EXPECT_TRUE(file.readFailed());
+    MappedFile other;
+    ASSERT_TRUE(other.Open(temp.path()));
+    EXPECT_TRUE(other.MapRange(0, 1 << 20, other.size()).has_value());
+    EXPECT_FALSE(other.readFailed());
 }
 
 TEST(MappedFile, OnlyRegularFilesOpen) {
