@@ -217,9 +217,7 @@ void CquovelDlg::Initialise() {
     connect(&idleTimer_, &QTimer::timeout, this, [this] {
         QCoreApplication::sendPostedEvents();
         // The map comes and goes with the connection, also while nothing plays.
-        if (mapWrap_->connected() != state_.mapConnected || map_->isVisible() != MapWanted()) {
-            ApplyMapOrLogo();
-        }
+        RefreshMapOrLogo();
     });
     idleTimer_.start();
     positionTimer_.setInterval(50);

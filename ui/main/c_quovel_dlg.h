@@ -356,6 +356,9 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     // main_window_layout.cpp
     void PlaceChildren();
     void ApplyMapOrLogo();
+    // Applies the map-or-logo rule again when the connection or the map's availability
+    // changed since it last was (the idle timer's and the position tick's look).
+    void RefreshMapOrLogo();
     void ResetZoom();
     void ApplyZoom();
     void SendViewAspect();

@@ -110,6 +110,12 @@ bool CquovelDlg::MapWanted() const {
     return fixes;
 }
 
+void CquovelDlg::RefreshMapOrLogo() {
+    if (mapWrap_->connected() != state_.mapConnected || map_->isVisible() != MapWanted()) {
+        ApplyMapOrLogo();
+    }
+}
+
 void CquovelDlg::ApplyMapOrLogo() {
     const bool connected = mapWrap_->connected();
     state_.mapConnected = connected;

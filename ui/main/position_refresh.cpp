@@ -20,9 +20,7 @@ void CquovelDlg::OnPositionTick() {
         return;
     }
     const MovieState state = ctx_.PlayState;
-    if (mapWrap_->connected() != state_.mapConnected || map_->isVisible() != MapWanted()) {
-        ApplyMapOrLogo();
-    }
+    RefreshMapOrLogo();
     if (state == MovieState::kStopped || state == MovieState::kPaused) {
         return;
     }
