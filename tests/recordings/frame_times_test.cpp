@@ -173,7 +173,9 @@ TEST(FrameTimes, TablesThatLieAreRefusedOrReadAsFarAsTheyGo) {
     info = ReadVideoTrack(MemorySource(lying));
     EXPECT_EQ(info.error.check, "the video's time table (stts) runs past its box");
     // A box claiming more than the file holds ends the list there, as a cut file does.
-    Bytes truncated = Movie(Track{.stts = {{10, 512}}});
+    Track ten;
+    ten.stts = {{10, 512}};
+    Bytes truncated = Movie(ten);
     truncated.resize(truncated.size() - 20);
     info = ReadVideoTrack(MemorySource(truncated));
     EXPECT_FALSE(info.times.has_value());
