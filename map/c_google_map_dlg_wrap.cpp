@@ -289,19 +289,15 @@ bool CGoogleMapDlgWrap::MapAvailable() {
         checkedOnline_ = true;
         return true;
     }
-    // Offline (or drawn from the tile file): a new recording, or a connection just lost
-    // (tiles may have been kept meanwhile), asks the worker again.
+    // Offline (or drawn from the tile file): new tiles under the track (another recording, or
+    // its fixes just published), or a connection just lost (tiles may have been kept
+    // meanwhile), ask the worker again.
     std::vector<TileKey> route;
-    bool changed = checkedOnline_;
-    engine::ReadTrack(ctx_, [&](const TrackReader& track) {
-        if (changed || track.Path != checkedPath_) {
-            changed = true;
-            checkedPath_ = track.Path;
-            route = RouteTiles(track.GpsSamples, kMapZoom);
-        }
-    });
-    if (changed) {
+    engine::ReadTrack(
+        ctx_, [&](const TrackReader& track) { route = RouteTiles(track.GpsSamples, kMapZoom); });
+    if (checkedOnline_ || route != checkedRoute_) {
         checkedOnline_ = false;
+        checkedRoute_ = route;
         atHand_ = false;
         const uint64_t check = ++checks_;
         tiles_->Check(std::move(route), host_.get(), [this, check](bool any) {

@@ -132,8 +132,9 @@ class CGoogleMapDlgWrap {
     std::unique_ptr<MapHostObject> host_;
     std::unique_ptr<QWebChannel> channel_;
     bool pageReady_ = false;
-    // The route check: for which recording and connection state it was asked, and its answer.
-    std::string checkedPath_;
+    // The route check: for which tiles and connection state it was asked, and its answer. Keyed
+    // on the tiles, not the recording's path: the path is set before its fixes are published.
+    std::vector<TileKey> checkedRoute_;
     bool checkedOnline_ = false;
     uint64_t checks_ = 0;
     bool atHand_ = false;

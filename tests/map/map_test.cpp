@@ -378,6 +378,22 @@ TEST_F(MapWindow, ATileFileDrawsTheMapWithoutAnyServer) {
     EXPECT_EQ(window->mapHost().tiles().fetches(), 0);
     EXPECT_TRUE(errors.empty());
     Shot("map-from-tile-file");
+    // A recording's path is set before its fixes are published: a check made in between finds
+    // no tiles, and is asked again once the fixes come.
+    EngineContext& ctx = window->engine();
+    std::vector<GpsSample> fixes;
+    const auto swapFixes = [&] {
+        std::lock_guard lock(*ctx.FileMutex);
+        fixes.swap(ctx.Track.GpsSamples);
+    };
+    swapFixes();
+    {
+        std::lock_guard lock(*ctx.FileMutex);
+        ctx.Track.Path += ".next";
+    }
+    EXPECT_FALSE(window->mapHost().MapAvailable());
+    swapFixes();
+    EXPECT_TRUE(Wait([&] { return window->mapHost().MapAvailable(); }));
     window.reset();
 
     // Not a tile file: the message, and the logo where the map would be.
