@@ -7,12 +7,12 @@
 // Usage: soak_bench CARD_DIR MINUTES
 
 #include <dirent.h>
+#include <malloc.h>
 #include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -26,18 +26,6 @@ using namespace tavrilo;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A field of /proc/self/status ("VmRSS", "Threads"), in its own unit.
-long Status(const std::string& field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::stol(line.substr(field.size() + 1));
-        }
-    }
-    return -1;
-}
 
 int OpenFiles() {
     int n = 0;
@@ -80,7 +68,9 @@ int main(int argc, char** argv) {
     auto nextReport = start + std::chrono::minutes(1);
     int action = 0, played = 0, lastIndex = -1;
     long afterFirst = -1;
-    std::printf("minute  resident MiB  threads  files  recording  recordings played\n");
+    std::printf(
+        "minute  resident MiB  heap used / free in arenas / mapped MiB  threads  files  "
+        "recording  recordings played\n");
     while (Clock::now() - start < length) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         const int index = window.currentIndex();
@@ -88,7 +78,7 @@ int main(int argc, char** argv) {
             if (lastIndex >= 0) {
                 ++played;
                 if (played == 1) {
-                    afterFirst = Status("VmRSS");
+                    afterFirst = bench::Status("VmRSS");
                 }
             }
             lastIndex = index;
@@ -129,12 +119,19 @@ int main(int argc, char** argv) {
             nextReport += std::chrono::minutes(1);
             const auto minute =
                 std::chrono::duration_cast<std::chrono::minutes>(Clock::now() - start).count();
-            std::printf("%6lld  %12.1f  %7ld  %5d  %9d  %17d\n", static_cast<long long>(minute),
-                        Mib(Status("VmRSS")), Status("Threads"), OpenFiles(), index, played);
+            // Where the heap stands: what is in use, what the allocator holds free in its
+            // arenas (grown by fragmentation, not returned), and what it mapped on its own.
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("%6lld  %12.1f  %14.1f / %6.1f / %6.1f  %7ld  %5d  %9d  %17d\n",
+                        static_cast<long long>(minute), Mib(bench::Status("VmRSS")),
+                        static_cast<double>(heap.uordblks) / 1048576.0,
+                        static_cast<double>(heap.fordblks) / 1048576.0,
+                        static_cast<double>(heap.hblkhd) / 1048576.0, bench::Status("Threads"),
+                        OpenFiles(), index, played);
             std::fflush(stdout);
         }
     }
-    const long end = Status("VmRSS");
+    const long end = bench::Status("VmRSS");
     std::printf("recordings played through: %d; messages: %d\n", played, messages);
     if (afterFirst > 0) {
         const double change =

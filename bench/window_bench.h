@@ -4,12 +4,25 @@
 
 #include <QDir>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "ui/main/c_quovel_dlg.h"
 
 namespace tavrilo::bench {
+
+// A field of /proc/self/status ("VmRSS", "VmHWM", "Threads"), in its own unit; -1 without it.
+inline long Status(const std::string& field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
 
 class NoDrives : public DriveSource {
   public:

@@ -60,8 +60,10 @@ struct EngineContext {
     std::unique_ptr<PlayerBackend> Player;
     std::unique_ptr<std::vector<GpsSample>> AllTracks;  // every GPS sample of a list, for the map
 
-    // How the back-end is built; set by the owner before OpenMovie.
+    // How the back-end is built; set by the owner before OpenMovie. PlayingKeptBytes bounds
+    // the frames it keeps while playing (0: its own default).
     PlayerFactory MakePlayer = nullptr;
+    size_t PlayingKeptBytes = 0;
     // Why the last OpenMovie failed, in one line (empty after a success), and as a kind.
     std::string OpenError;
     VideoProblem OpenProblem = VideoProblem::kNone;

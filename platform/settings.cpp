@@ -54,4 +54,14 @@ bool Settings::ReadHardwareDecode() const {
     return ReadSetting("DECODE", "HW") == "on";
 }
 
+std::optional<size_t> Settings::ReadKeptFrameBytes() const {
+    const std::string value = ReadSetting("DECODE", "KEPT_MB");
+    char* end = nullptr;
+    const long mib = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || mib < 1 || mib > 4096) {
+        return std::nullopt;
+    }
+    return static_cast<size_t>(mib) << 20;
+}
+
 }  // namespace tavrilo

@@ -2,7 +2,9 @@
 // The one settings file, Default_Folder.ini in the folder the program was started from. Every
 // write sets one key; every read returns one value or the empty string.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,10 @@ class Settings {
 
     // DECODE/HW is "on", exactly (case included).
     bool ReadHardwareDecode() const;
+    // DECODE/KEPT_MB: how much memory the frames kept for steps back may take while playing,
+    // in MiB, a whole number from 1 to 4096, returned in bytes; nothing for anything else
+    // (the player's own default holds then).
+    std::optional<size_t> ReadKeptFrameBytes() const;
 
     static std::string CurrentFolder();
 

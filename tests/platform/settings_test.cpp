@@ -61,6 +61,15 @@ TEST_F(SettingsFolder, ReadRules) {
     EXPECT_FALSE(s.ReadHardwareDecode());
     s.WriteSetting("DECODE", "HW", "on");
     EXPECT_TRUE(s.ReadHardwareDecode());
+    EXPECT_EQ(s.ReadKeptFrameBytes(), std::nullopt);
+    for (const char* bad : {"", "0", "-5", "64MB", "4097", "99999999999999999999"}) {
+        s.WriteSetting("DECODE", "KEPT_MB", bad);
+        EXPECT_EQ(s.ReadKeptFrameBytes(), std::nullopt) << bad;
+    }
+    s.WriteSetting("DECODE", "KEPT_MB", "48");
+    EXPECT_EQ(s.ReadKeptFrameBytes(), size_t{48} << 20);
+    s.WriteSetting("DECODE", "KEPT_MB", "4096");
+    EXPECT_EQ(s.ReadKeptFrameBytes(), size_t{4096} << 20);
 }
 
 TEST_F(SettingsFolder, OneKeyPerWriteKeepsEverythingElse) {

@@ -44,13 +44,19 @@ TEST(KeptFrames, TheFrameBoundPushesTheOldestOutAndTheCallersLimitIsNeverAboveIt
     EXPECT_EQ(dropped, 3u);
     EXPECT_EQ(Indices(kept), (std::vector<int64_t>{3, 4, 5, 6}));
     // A smaller limit for this push (while playing) trims further; a larger one does not widen.
-    EXPECT_EQ(kept.Push(Frame(7), 2), 3u);
+    EXPECT_EQ(kept.Push(Frame(7), 2, SIZE_MAX), 3u);
     EXPECT_EQ(Indices(kept), (std::vector<int64_t>{6, 7}));
     for (int64_t i = 8; i < 12; ++i) {
-        kept.Push(Frame(i), 100);
+        kept.Push(Frame(i), 100, SIZE_MAX);
     }
     EXPECT_EQ(kept.size(), 4u);
     EXPECT_EQ(kept.bytes(), 4 * KeptFrames::BytesOf(Frame(0)));
+    // So with bytes: a push while playing keeps what its own byte limit allows.
+    const size_t each = KeptFrames::BytesOf(Frame(0));
+    EXPECT_EQ(kept.Push(Frame(12), 100, 2 * each + 1), 3u);
+    EXPECT_EQ(Indices(kept), (std::vector<int64_t>{11, 12}));
+    EXPECT_EQ(kept.Push(Frame(13), 100, 1), 2u);  // the newest stays whatever it weighs
+    EXPECT_EQ(Indices(kept), (std::vector<int64_t>{13}));
 }
 
 TEST(KeptFrames, TheByteBoundKeepsFewerLargeFramesButAlwaysTheNewest) {

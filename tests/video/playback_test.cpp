@@ -463,6 +463,35 @@ TEST_F(Playback, APauseWhilePlayingFindsTheFramesBeforeTheOneShownKept) {
     }
 }
 
+TEST_F(Playback, ABoundOnTheBytesKeptWhilePlayingKeepsFewerFramesAndStepsStayExact) {
+    // Room for five frames of 256 x 256 while playing: fewer than the 20 the frame count
+    // allows. After a pause the steps back past them are decoded again, each to its frame.
+    const size_t each = size_t{256} * 256 * 3 / 2;
+    ctx.PlayingKeptBytes = 5 * each + each / 2;
+    Open(Generate("bounded.MP4", "--size 256 --seconds 4"));
+    auto* access = dynamic_cast<FfmpegPlayerAccess*>(ctx.Player.get());
+    ASSERT_NE(access, nullptr);
+    ASSERT_EQ(ops.Play(&ctx), 1);
+    ASSERT_TRUE(test::WaitUntil([&] { return access->presenter().lastPresentedIndex() >= 50; }));
+    ASSERT_EQ(ops.Pause(&ctx), 1);
+    EXPECT_EQ(access->player().playingKeptPeak(), 5 * each);
+    const int64_t shown = ShownFrame();
+    ASSERT_GE(shown, 50);
+    // Stepping back at once (before the pause's frames are decoded again), then after rests,
+    // then forward past where the pause came.
+    for (int64_t n = shown - 1; n >= shown - 20; --n) {
+        ASSERT_EQ(ops.SeekFrame(&ctx, n), 1);
+        EXPECT_EQ(ShownFrame(), n) << "step back to " << n;
+        if (n % 5 == 0) {
+            RestDecoder();
+        }
+    }
+    for (int64_t n = shown - 19; n <= shown + 20; ++n) {
+        ASSERT_EQ(ops.SeekFrame(&ctx, n), 1);
+        EXPECT_EQ(ShownFrame(), n) << "step on to " << n;
+    }
+}
+
 TEST_F(Playback, SeeksWhileTheFramesAroundTheShownOneAreDecodedAgainShowTheirFrames) {
     // After a step back among the kept frames, a rest starts decoding the frames around it
     // again from further back. Seeks that come while that work is under way, at several

@@ -40,10 +40,11 @@ class PlayWindow : public QWindow, public MessageTarget, public ViewTarget {
         setTitle("tavrilo-play");
     }
 
-    bool Open(const std::string& path) {
+    bool Open(const std::string& path, size_t keptBytes) {
         ops_.Init(&ctx_, this);
         ctx_.Ready = 1;
         ctx_.MakePlayer = MakeFfmpegPlayer;
+        ctx_.PlayingKeptBytes = keptBytes;
         opened_ = std::chrono::steady_clock::now();
         return ops_.OpenMovie(&ctx_, path.c_str()) == 1;
     }
@@ -151,7 +152,7 @@ class PlayWindow : public QWindow, public MessageTarget, public ViewTarget {
 int Usage() {
     std::fputs(
         "usage: tavrilo-play FILE [--view flat|sphere|panorama] [--rate CODE] [--seek FRAME] "
-        "[--stats]\n",
+        "[--kept-mb MIB] [--stats]\n",
         stderr);
     return 1;
 }
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
     std::string file;
     int view = VIEW_SPHERE, rate = 1;
     long long seek = -1;
+    size_t keptBytes = 0;
     bool stats = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -180,6 +182,12 @@ int main(int argc, char** argv) {
             rate = std::atoi(next().c_str());
         } else if (a == "--seek") {
             seek = std::atoll(next().c_str());
+        } else if (a == "--kept-mb") {
+            const long mib = std::atol(next().c_str());
+            if (mib < 1) {
+                return Usage();
+            }
+            keptBytes = static_cast<size_t>(mib) << 20;
         } else if (a == "--stats") {
             stats = true;
         } else if (file.empty() && a.rfind("--", 0) != 0) {
@@ -193,7 +201,7 @@ int main(int argc, char** argv) {
     }
     PlayWindow window(view, rate, seek, stats);
     window.show();
-    if (!window.Open(file)) {
+    if (!window.Open(file, keptBytes)) {
         std::fprintf(stderr, "tavrilo-play: cannot open %s\n", file.c_str());
         window.Close();
         return 1;

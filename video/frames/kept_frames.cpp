@@ -8,12 +8,13 @@ size_t KeptFrames::BytesOf(const VideoFrame& frame) {
     return static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 3 / 2;
 }
 
-size_t KeptFrames::Push(const VideoFrame& frame, size_t limit) {
+size_t KeptFrames::Push(const VideoFrame& frame, size_t limit, size_t byteLimit) {
     limit = std::min(limit, maxFrames_);
+    byteLimit = std::min(byteLimit, maxBytes_);
     frames_.push_back(frame);
     bytes_ += BytesOf(frame);
     size_t dropped = 0;
-    while ((bytes_ > maxBytes_ || frames_.size() > limit) && frames_.size() > 1) {
+    while ((bytes_ > byteLimit || frames_.size() > limit) && frames_.size() > 1) {
         PopFront();
         ++dropped;
     }

@@ -21,6 +21,10 @@ class KeptFrames {
     // take 380 MiB, of 1440 x 1440 95 MiB.
     static constexpr size_t kDefaultFrames = 32;
     static constexpr size_t kDefaultBytes = size_t{400} << 20;
+    // While playing, the frames kept wait only for a pause and its first steps back: 64 MiB
+    // keeps 20 frames of 1440 x 1440, 5 of 2880 x 2880 (those the presenter holds and one
+    // before them).
+    static constexpr size_t kDefaultPlayingBytes = size_t{64} << 20;
 
     KeptFrames() = default;
     KeptFrames(size_t maxFrames, size_t maxBytes) : maxFrames_(maxFrames), maxBytes_(maxBytes) {}
@@ -28,10 +32,10 @@ class KeptFrames {
     // The bytes of a frame's three 4:2:0 planes.
     static size_t BytesOf(const VideoFrame& frame);
 
-    // Adds `frame` after the others and pushes the oldest out past `limit` frames (never more
-    // than the bound) or past the byte bound; returns how many went.
-    size_t Push(const VideoFrame& frame, size_t limit);
-    size_t Push(const VideoFrame& frame) { return Push(frame, maxFrames_); }
+    // Adds `frame` after the others and pushes the oldest out past `limit` frames or
+    // `byteLimit` bytes (never more than the bounds); returns how many went.
+    size_t Push(const VideoFrame& frame, size_t limit, size_t byteLimit);
+    size_t Push(const VideoFrame& frame) { return Push(frame, maxFrames_, maxBytes_); }
     // Whether one more frame like `frame` fits without pushing any out.
     bool HasRoomFor(const VideoFrame& frame) const;
     // How many frames like `frame` the bounds allow.

@@ -109,7 +109,6 @@ class FfmpegPlayer : public PlayerBackend, public FfmpegPlayerAccess {
     FramePresenter& presenter() override { return player_.presenter(); }
     PresentationClock& clock() override { return player_.clock(); }
     CPlayer& player() override { return player_; }
-    void SetHardwareDecode(bool on) { player_.SetHardwareDecode(on); }
 
   private:
     CPlayer player_;
@@ -121,7 +120,10 @@ class FfmpegPlayer : public PlayerBackend, public FfmpegPlayerAccess {
 std::unique_ptr<PlayerBackend> MakeFfmpegPlayer(EngineContext& ctx) {
     auto player =
         std::make_unique<FfmpegPlayer>(ctx.VideoWindow, dynamic_cast<QWindow*>(ctx.VideoWindow));
-    player->SetHardwareDecode(ctx.HardwareDecode != 0);
+    player->player().SetHardwareDecode(ctx.HardwareDecode != 0);
+    if (ctx.PlayingKeptBytes > 0) {
+        player->player().SetPlayingKeptBytes(ctx.PlayingKeptBytes);
+    }
     return player;
 }
 

@@ -80,6 +80,7 @@ bool CPlayer::Open(const std::string& path, std::string* error) {
     clock_.SetTime(0);
     state_ = kOpenPending;
     abort_ = false;
+    playingKeptPeak_ = 0;
     shared_ = Shared{};
     decoding_.ForgetHeld();
     decoding_.path = path;

@@ -53,6 +53,11 @@ class CPlayer {
 
     // Decode with VAAPI when a device exists (software otherwise); applies to the next Open.
     void SetHardwareDecode(bool on) { hardwareWanted_ = on; }
+    // How much the frames kept while playing may take (for a pause and steps back); set
+    // before Open.
+    void SetPlayingKeptBytes(size_t bytes) { playingKeptBytes_ = bytes; }
+    // The most the frames kept while playing took since the recording was opened, in bytes.
+    size_t playingKeptPeak() const { return playingKeptPeak_.load(); }
     bool hardwareDecoding() const { return hardwareDevice_ != nullptr; }
 
     // Opens the recording and starts decoding its first frame; UWM_SESSION_READY follows when
@@ -160,6 +165,8 @@ class CPlayer {
     AudioOutput audio_;
     std::atomic<int> state_{kClosed};
     bool hardwareWanted_ = false;
+    size_t playingKeptBytes_ = KeptFrames::kDefaultPlayingBytes;
+    std::atomic<size_t> playingKeptPeak_{0};
     std::atomic<bool> dropping_{true};
     std::atomic<int64_t> dropped_{0};
     std::atomic<int64_t> decoded_{0};

@@ -156,9 +156,13 @@ bool CPlayer::NextFrame(VideoFrame* out) {
 }
 
 size_t CPlayer::Keep(const VideoFrame& frame) {
-    return decoding_.recent.Push(frame, presenter_.renderState() == FramePresenter::kStarted
-                                            ? kPlayingRecentFrames
-                                            : KeptFrames::kDefaultFrames);
+    if (presenter_.renderState() == FramePresenter::kStarted) {
+        const size_t dropped =
+            decoding_.recent.Push(frame, kPlayingRecentFrames, playingKeptBytes_);
+        playingKeptPeak_ = std::max(playingKeptPeak_.load(), decoding_.recent.bytes());
+        return dropped;
+    }
+    return decoding_.recent.Push(frame);
 }
 
 void CPlayer::LookAhead(const VideoFrame& next) {

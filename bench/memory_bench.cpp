@@ -1,0 +1,66 @@
+// The viewer's main window playing a card in real time: the recording it opens first plays at
+// x1 for SECONDS from its first frame, then the process's peak resident memory (from its
+// start) is printed with the frames shown and late. KEPT_MB, when given, is written to the
+// window's settings as the bound of the frames kept while playing.
+//
+// Usage: memory_bench CARD_DIR SECONDS [KEPT_MB]
+
+#include <QApplication>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "bench/window_bench.h"
+#include "map/tile_scheme.h"
+#include "platform/settings.h"
+#include "ui/main/c_quovel_dlg.h"
+#include "video/present/ffmpeg_backend.h"
+#include "video/present/frame_presenter.h"
+
+using namespace tavrilo;
+
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    RegisterTileScheme();
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: memory_bench CARD_DIR SECONDS [KEPT_MB]\n");
+        return 2;
+    }
+    const int seconds = std::max(1, std::atoi(argv[2]));
+    const MainWindowOptions o = bench::CardWindowOptions(argv[1], "memory-bench");
+    Settings settings(o.startFolder);
+    settings.WriteSetting("DECODE", "KEPT_MB", argc > 3 ? argv[3] : "");
+    CquovelDlg window(o);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        return 1;
+    }
+    EngineContext& ctx = window.engine();
+    const auto until = [](const std::function<bool()>& done, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return done();
+    };
+    if (!until([&] { return window.loaded() && ctx.PlayState == MovieState::kStopped; },
+               std::chrono::seconds(60))) {
+        std::fprintf(stderr, "memory_bench: the first recording did not open\n");
+        return 1;
+    }
+    auto* access = dynamic_cast<FfmpegPlayerAccess*>(ctx.Player.get());
+    const int64_t shown0 = access->presenter().framesPresented();
+    const int64_t late0 = access->presenter().framesLate();
+    QTest::keyClick(&window, Qt::Key_Space);
+    until([] { return false; }, std::chrono::seconds(seconds));
+    std::printf(
+        "  main window, %d s at x1: peak %.1f MiB (now %.1f), %lld frames shown, %lld late\n",
+        seconds, static_cast<double>(bench::Status("VmHWM")) / 1024.0,
+        static_cast<double>(bench::Status("VmRSS")) / 1024.0,
+        static_cast<long long>(access->presenter().framesPresented() - shown0),
+        static_cast<long long>(access->presenter().framesLate() - late0));
+    window.ShutDown();
+    return 0;
+}
