@@ -11,25 +11,34 @@ FramePresenter::~FramePresenter() {
     Shutdown();
 }
 
-bool FramePresenter::Initialize(PresentationClock* clock, QWindow* window) {
+void FramePresenter::BeginInitialize(PresentationClock* clock, QWindow* window) {
     clock_ = clock;
     window_ = window;
-    if (!engine_.Initialize()) {
-        return false;
-    }
-    engine_.SetWindow(window);
     pool_.Empty();
     std::deque<int> samples;
     for (int i = 0; i < kSamples; ++i) {
         samples.push_back(i);
     }
     pool_.Fill(samples);
+    auto made = std::make_shared<std::promise<bool>>();
+    initialized_ = made->get_future();
     if (scheduler_.StartThread(clock) != 0) {
-        return false;
+        made->set_value(false);
+        return;
     }
-    engine_.MoveToThread(scheduler_.thread());
+    engine_.PrepareFor(scheduler_.thread());
+    scheduler_.PostToThread([this, window, made] {
+        const bool ok = engine_.Initialize();
+        if (ok) {
+            engine_.SetWindow(window);
+        }
+        made->set_value(ok);
+    });
     state_ = kStopped;
-    return true;
+}
+
+bool FramePresenter::EndInitialize() {
+    return initialized_.valid() && initialized_.get();
 }
 
 void FramePresenter::Shutdown() {

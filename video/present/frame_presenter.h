@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 
@@ -31,9 +32,12 @@ class FramePresenter : public SchedulerCallback {
     FramePresenter();
     ~FramePresenter() override;
 
-    // Builds the drawing context (on the calling thread, which must be the GUI thread) and
-    // starts the scheduler thread that will own it. `window`, when given, shows the picture.
-    bool Initialize(PresentationClock* clock, QWindow* window);
+    // Starts the scheduler thread and has it build the drawing context, which it will own,
+    // without waiting: the caller opens its file meanwhile. `window`, when given, shows the
+    // picture. On the GUI thread.
+    void BeginInitialize(PresentationClock* clock, QWindow* window);
+    // Waits for the context begun above; false when there is none to draw with.
+    bool EndInitialize();
     void Shutdown();
 
     // The frame size and rate of the stream (an output type); the drawing side takes the
@@ -101,6 +105,7 @@ class FramePresenter : public SchedulerCallback {
     PresentationClock* clock_ = nullptr;
     QWindow* window_ = nullptr;
     GLPresentEngine engine_;
+    std::future<bool> initialized_;  // the context's making on the scheduler thread
     Scheduler scheduler_{this};
     SamplePool<int> pool_;
     std::mutex mutex_;  // the presenter lock: state, token, stream end

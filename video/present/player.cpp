@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <future>
 
 #include "video/input/hardware_decode.h"
 
@@ -45,17 +44,11 @@ bool CPlayer::Open(const std::string& path, std::string* error) {
             hardwareDevice_ = SetUpHardwareDecoding(codec, decoder);
         }
     };
-    // The file is opened and its streams read while the drawing context is made here: the
-    // two are the bulk of an opening and need nothing of each other.
-    std::future<bool> input =
-        std::async(std::launch::async, [&] { return OpenVideoInput(path, &in, &err, setUp); });
-    const bool drawing = presenter_.Initialize(&clock_, videoWindow_);
-    if (!input.get()) {
-        Close();
-        return false;
-    }
-    if (!drawing) {
-        err = "no OpenGL 3.3 context to draw with";
+    // The drawing context is made on the presenting thread while the file is opened here,
+    // its tables read and its first frame decoded: these are the bulk of an opening and need
+    // nothing of each other until that frame is drawn.
+    presenter_.BeginInitialize(&clock_, videoWindow_);
+    if (!OpenVideoInput(path, &in, &err, setUp)) {
         Close();
         return false;
     }
@@ -87,6 +80,14 @@ bool CPlayer::Open(const std::string& path, std::string* error) {
     decoding_.quickFirst = !hardwareDecoding();
     decoder_ = std::thread([this] { DecodeLoop(); });
     notifier_ = std::thread([this] { NotifyLoop(); });
+    // While the context is made and the first frame decoded, the shared meshes are built
+    // here, off the presenting thread's way.
+    CSphereModel::BuildSharedMeshes();
+    if (!presenter_.EndInitialize()) {
+        err = "no OpenGL 3.3 context to draw with";
+        Close();
+        return false;
+    }
     return true;
 }
 

@@ -331,7 +331,25 @@ void GlCanvas::BeginFrame(bool layered) {
 }
 
 void GlCanvas::Draw(const Mesh& mesh) {
-    if (mesh.vao == 0 || !hasFrame()) {
+    if (!hasFrame()) {
+        return;
+    }
+    DrawMesh(mesh);
+}
+
+void GlCanvas::Prime(const Mesh& mesh, bool layered) {
+    if (program_ == 0) {
+        return;
+    }
+    BeginFrame(layered);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(viewport[0], viewport[1], 1, 1);
+    DrawMesh(mesh);
+}
+
+void GlCanvas::DrawMesh(const Mesh& mesh) {
+    if (mesh.vao == 0) {
         return;
     }
     glUseProgram(program_);

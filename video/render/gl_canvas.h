@@ -68,6 +68,10 @@ class GlCanvas : protected QOpenGLFunctions_3_3_Core {
     // test that lets each pixel be written once, with depth cleared to 1 and stencil to 0.
     void BeginFrame(bool layered);
     void Draw(const Mesh& mesh);
+    // Clears as BeginFrame(layered) and draws `mesh` into one pixel whatever the textures hold:
+    // a software renderer builds its code for a drawing state at the first draw in it, which
+    // this moves ahead of the first frame.
+    void Prime(const Mesh& mesh, bool layered);
 
     // Copies the render target, scaled, into (x0, y0)-(x1, y1) of framebuffer `target`
     // (0 is the window's), clearing the rest of a `width` x `height` target to black.
@@ -83,6 +87,7 @@ class GlCanvas : protected QOpenGLFunctions_3_3_Core {
     bool BuildProgram();
     // Vertices of `stride` bytes, the position (three floats) first and the texture coordinate
     // (two) at `uvOffset`.
+    void DrawMesh(const Mesh& mesh);
     Mesh CreateMesh(const void* vertices, size_t bytes, GLsizei stride, size_t uvOffset,
                     const std::vector<uint32_t>& indices);
     // Makes the render target's buffers at the size asked for; false when incomplete.

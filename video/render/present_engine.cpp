@@ -50,13 +50,6 @@ GLPresentEngine::~GLPresentEngine() {
     }
 }
 
-void GLPresentEngine::MoveToThread(QThread* thread) {
-    if (context_) {
-        context_->doneCurrent();
-        context_->moveToThread(thread);
-    }
-}
-
 void GLPresentEngine::Release() {
     if (MakeCurrent()) {
         model_.CreateResources(nullptr, 0, 0);
@@ -68,14 +61,43 @@ void GLPresentEngine::Release() {
     }
 }
 
+namespace {
+
+// Takes the parked context and its surface when they live on the calling thread.
+void TakeParked(std::unique_ptr<QOpenGLContext>* context,
+                std::unique_ptr<QOffscreenSurface>* surface) {
+    ParkedContext& parked = Parked();
+    std::lock_guard lock(parked.mutex);
+    if (parked.context && parked.context->thread() == QThread::currentThread()) {
+        *context = std::move(parked.context);
+        *surface = std::move(parked.surface);
+    }
+}
+
+}  // namespace
+
+void GLPresentEngine::PrepareFor(QThread* thread) {
+    if (!context_) {
+        TakeParked(&context_, &surface_);
+    }
+    if (!surface_) {
+        surface_ = std::make_unique<QOffscreenSurface>();
+        surface_->setFormat(VideoSurfaceFormat());
+        surface_->create();
+    }
+    MoveToThread(thread);
+}
+
+void GLPresentEngine::MoveToThread(QThread* thread) {
+    if (context_) {
+        context_->doneCurrent();
+        context_->moveToThread(thread);
+    }
+}
+
 bool GLPresentEngine::Initialize() {
-    {
-        ParkedContext& parked = Parked();
-        std::lock_guard lock(parked.mutex);
-        if (parked.context && parked.context->thread() == QThread::currentThread()) {
-            context_ = std::move(parked.context);
-            surface_ = std::move(parked.surface);
-        }
+    if (!context_) {
+        TakeParked(&context_, &surface_);
     }
     if (!context_) {
         context_ = std::make_unique<QOpenGLContext>();
@@ -109,7 +131,25 @@ int GLPresentEngine::SetVideoSize(int width, int height) {
         return kFail;
     }
     canvas_.ReserveFrame(width, height);
-    return model_.CreateResources(&canvas_, width, height);
+    const int rc = model_.CreateResources(&canvas_, width, height);
+    if (rc == kOk) {
+        Prime();
+    }
+    return rc;
+}
+
+void GLPresentEngine::Prime() {
+    model_.Prime(&canvas_);
+    if (window_ != nullptr && window_->isExposed() && context_->makeCurrent(window_)) {
+        // Into the window's back buffer, which the next frame clears before it is shown.
+        if (WindowHasDepthStencil()) {
+            canvas_.DrawIntoWindow(context_->defaultFramebufferObject(), 1, 1, QRect(0, 0, 1, 1));
+            model_.Prime(&canvas_);
+            canvas_.DrawIntoTarget();
+        }
+        context_->makeCurrent(surface_.get());
+    }
+    canvas_.Finish();
 }
 
 bool GLPresentEngine::SetTargetSize(int width, int height) {

@@ -30,11 +30,15 @@ class GLPresentEngine {
     ~GLPresentEngine();
 
     // Creates the context and the canvas ("3D available"). Needs a platform with OpenGL; under
-    // X11 a display (Xvfb will do). On the GUI thread.
+    // X11 a display (Xvfb will do). On the GUI thread, or on the thread PrepareFor named.
     bool Initialize();
-    bool ready() const { return canvas_.initialized(); }
+    // Readies an Initialize on `thread`: the context of a closed recording parked on this
+    // thread goes to it, and the off-screen surface, which only the GUI thread makes, is made
+    // here. On the GUI thread.
+    void PrepareFor(QThread* thread);
     // Hands the context to the thread that will draw (from the thread that holds it now).
     void MoveToThread(QThread* thread);
+    bool ready() const { return canvas_.initialized(); }
     // Frees the GPU objects; on the drawing thread, which gives the context back to the GUI
     // thread.
     void Release();
@@ -69,6 +73,9 @@ class GLPresentEngine {
 
   private:
     bool Rebuild();
+    // Primes the model's drawing states in the render target and the window (see
+    // GlCanvas::Prime), then waits for them to be built.
+    void Prime();
     // Makes the context current on the calling thread (the one that draws).
     bool MakeCurrent();
     // Draws the last frame straight into the window; false where the window cannot take it.

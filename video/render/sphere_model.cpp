@@ -96,6 +96,10 @@ const FixedMeshes& Fixed() {
 
 }  // namespace
 
+void CSphereModel::BuildSharedMeshes() {
+    (void)Fixed();
+}
+
 int CSphereModel::CreateResources(GlCanvas* canvas, int videoWidth, int videoHeight) {
     std::lock_guard lock(ModelLock());
     if (canvas != nullptr && !canvas->initialized()) {
@@ -124,6 +128,22 @@ int CSphereModel::CreateResources(GlCanvas* canvas, int videoWidth, int videoHei
     });
     created_ = true;
     return kOk;
+}
+
+void CSphereModel::Prime(GlCanvas* canvas) {
+    std::lock_guard lock(ModelLock());
+    if (!created_ || canvas == nullptr) {
+        return;
+    }
+    {
+        std::lock_guard flat(flatLock_);
+        canvas->Prime(flat_, false);
+    }
+    {
+        std::lock_guard sphere(sphereLock_);
+        canvas->Prime(sphere_, true);
+    }
+    canvas->Prime(strips_[0], true);  // the panorama's strips share one drawing state
 }
 
 void CSphereModel::ReleaseResources() {

@@ -53,6 +53,9 @@ class CSphereModel {
     // context (no 3D). A null canvas only releases.
     int CreateResources(GlCanvas* canvas, int videoWidth, int videoHeight);
     void ReleaseResources();
+    // Builds the meshes every model shares, once a process (the first resources built wait
+    // for them otherwise); any thread.
+    static void BuildSharedMeshes();
     // Drops the resources without touching the GPU: their context is gone.
     void ForgetResources();
     bool created() const { return created_; }
@@ -60,6 +63,8 @@ class CSphereModel {
     // Clears, draws the current mode with `frame` (black without one). Fails before a view
     // mode was chosen.
     int DrawFrame(GlCanvas* canvas, const VideoFrame* frame);
+    // Draws each mode's mesh once on `canvas`, a pixel each (see GlCanvas::Prime).
+    void Prime(GlCanvas* canvas);
 
     // One drag step of the current mode; dx, dy already scaled by the caller. 1 when the drag
     // was taken as asked, 0 when the sphere had to turn it.
