@@ -25,7 +25,7 @@ for size in 1440 2880; do
   card=$data/memory-card-$size
   [ -d "$card" ] || "$build/tools/tavrilo-gen" card "$card" --folders 1 --per-folder 1 \
     --size "$size" --seconds 20 >&2
-  f=$(find "$card" -name '*.MP4' | head -1)
+  f=$(find "$card" -name '*.MP4' -size +1M | head -1)  # not the card's damaged one
   echo "$size x $size, 20 s at 30 frames a second${kept:+, KEPT_MB=$kept}:"
   mpv=$(with_display bash -c "$(declare -f peak); peak mpv --no-config --vo=gpu \
     --gpu-context=x11egl --gpu-sw=yes --geometry=722x406 --no-border --really-quiet '$f'")

@@ -159,8 +159,43 @@ double DrawAloneFps(const char* path, QWindow* window) {
 
 }  // namespace
 
+// The first opening of a process, alone, to its first picture drawn in the window: FFmpeg's
+// opening three times (the median, after one that warms the file and FFmpeg's own tables),
+// then the engine's first. One figure a process: the script runs it in several.
+int FirstOpening(const char* path) {
+    const EngineOps& ops = GetEngineOps();
+    FfmpegFirstFrameMs(path);
+    std::vector<double> peer;
+    for (int i = 0; i < 3; ++i) {
+        peer.push_back(FfmpegFirstFrameMs(path));
+    }
+    std::sort(peer.begin(), peer.end());
+    Window window;
+    EngineContext ctx;
+    ops.Init(&ctx, &window);
+    ctx.Ready = 1;
+    ctx.MakePlayer = MakeFfmpegPlayer;
+    const auto t0 = Clock::now();
+    if (ops.OpenMovie(&ctx, path) != 1) {
+        std::fprintf(stderr, "playback_bench: cannot open %s\n", path);
+        return 1;
+    }
+    // Ready: the window sets the view up as the viewer's does, and the picture is drawn in it
+    // (the view is chosen once a process; a later opening draws at once).
+    window.Wait(0, 1);
+    ops.SetViewType(&ctx, VIEW_SPHERE);
+    ops.SetZoom(&ctx, 361, 203, 0, 0, 1.0f, 1);
+    std::printf("%.1f %.1f\n", Ms(Clock::now() - t0), peer[1]);
+    ops.CloseMovie(&ctx);
+    ops.Shutdown(&ctx);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--first-opening") {
+        return FirstOpening(argv[2]);
+    }
     const EngineOps& ops = GetEngineOps();
     for (int a = 1; a < argc; ++a) {
         // FFmpeg's libraries and the engine take turns on a file the system has cached, so a
@@ -214,7 +249,9 @@ int main(int argc, char** argv) {
         struct Review {
             std::vector<double> back, forward, near;
         };
-        const auto review = [&](std::chrono::milliseconds pause, int64_t middle) {
+        // With `played`, the review starts where playing for a second and a half from 45
+        // frames before `middle` was paused (the frames kept while playing are bounded).
+        const auto review = [&](std::chrono::milliseconds pause, int64_t middle, bool played) {
             const auto timed = [&](int64_t n) {
                 std::this_thread::sleep_for(pause);
                 const auto s0 = Clock::now();
@@ -222,7 +259,15 @@ int main(int argc, char** argv) {
                 return Ms(Clock::now() - s0);
             };
             Review r;
-            ops.SeekFrame(&ctx, middle);
+            if (played) {
+                ops.SeekFrame(&ctx, middle - 45);
+                ops.Play(&ctx);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                ops.Pause(&ctx);
+                middle = ops.GetPosition(&ctx);
+            } else {
+                ops.SeekFrame(&ctx, middle);
+            }
             for (int i = 1; i <= 15; ++i) {
                 r.back.push_back(timed(middle - i));
             }
@@ -239,9 +284,10 @@ int main(int argc, char** argv) {
             }
             return r;
         };
-        const Review quick = review(std::chrono::milliseconds(0), frames / 2 + 7);
-        const Review paced = review(std::chrono::milliseconds(100), frames / 3 + 7);
-        const Review rested = review(std::chrono::milliseconds(700), frames * 2 / 3 + 7);
+        const Review quick = review(std::chrono::milliseconds(0), frames / 2 + 7, false);
+        const Review paced = review(std::chrono::milliseconds(100), frames / 3 + 7, false);
+        const Review rested = review(std::chrono::milliseconds(700), frames * 2 / 3 + 7, false);
+        const Review played = review(std::chrono::milliseconds(100), frames / 4 + 7, true);
 
         // Fast playback at x2 and x4 for up to 10 seconds: how fast the position and the
         // picture move against the asked rate, and the frames shown and left out.
@@ -310,6 +356,9 @@ int main(int argc, char** argv) {
         row("step back, 15 of them", &Review::back);
         row("step forward, 30 of them", &Review::forward);
         row("seek within 15 frames, 30", &Review::near);
+        std::printf("    after playing and a pause, 100 ms apart: back %s, forward %s, near %s\n",
+                    medianWorst(played.back).c_str(), medianWorst(played.forward).c_str(),
+                    medianWorst(played.near).c_str());
         std::fputs(fast.c_str(), stdout);
         ops.CloseMovie(&ctx);
         const double pipelineFps = shown / playSeconds;

@@ -21,10 +21,11 @@ class KeptFrames {
     // take 380 MiB, of 1440 x 1440 95 MiB.
     static constexpr size_t kDefaultFrames = 32;
     static constexpr size_t kDefaultBytes = size_t{400} << 20;
-    // While playing, the frames kept wait only for a pause and its first steps back: 64 MiB
-    // keeps 20 frames of 1440 x 1440, 5 of 2880 x 2880 (those the presenter holds and one
-    // before them).
-    static constexpr size_t kDefaultPlayingBytes = size_t{64} << 20;
+    // While playing, the frames kept wait only for a pause and its first steps back: 48 MiB
+    // keeps 16 frames of 1440 x 1440 (12 before the one shown), and at 2880 x 2880 only the 4
+    // the presenter holds and hands on, which keeps real-time playback there within what
+    // other players take.
+    static constexpr size_t kDefaultPlayingBytes = size_t{48} << 20;
 
     KeptFrames() = default;
     KeptFrames(size_t maxFrames, size_t maxBytes) : maxFrames_(maxFrames), maxBytes_(maxBytes) {}
