@@ -53,11 +53,15 @@ int main(int argc, char** argv) {
     auto* access = dynamic_cast<FfmpegPlayerAccess*>(ctx.Player.get());
     const int64_t shown0 = access->presenter().framesPresented();
     const int64_t late0 = access->presenter().framesLate();
+    // Waiting at its first frame, the frames after it are decoded for steps (as in a pause).
+    until([] { return false; }, std::chrono::seconds(2));
+    const double waiting = static_cast<double>(bench::Status("VmRSS")) / 1024.0;
     QTest::keyClick(&window, Qt::Key_Space);
     until([] { return false; }, std::chrono::seconds(seconds));
     std::printf(
-        "  main window, %d s at x1: peak %.1f MiB (now %.1f), %lld frames shown, %lld late\n",
-        seconds, static_cast<double>(bench::Status("VmHWM")) / 1024.0,
+        "  main window: %.1f MiB waiting at the first frame, then %d s at x1: peak %.1f MiB (now "
+        "%.1f), %lld frames shown, %lld late\n",
+        waiting, seconds, static_cast<double>(bench::Status("VmHWM")) / 1024.0,
         static_cast<double>(bench::Status("VmRSS")) / 1024.0,
         static_cast<long long>(access->presenter().framesPresented() - shown0),
         static_cast<long long>(access->presenter().framesLate() - late0));
