@@ -4,6 +4,7 @@
 // folder, and a source that vanished.
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <chrono>
@@ -11,6 +12,7 @@
 
 #include "engine/track_access.h"
 #include "files/file_manager_rules.h"
+#include "platform/memory.h"
 #include "recordings/names.h"
 #include "texts/ui_texts.h"
 #include "ui/main/button_states.h"
@@ -77,6 +79,9 @@ void CquovelDlg::ReleaseMovie() {
     if (ctx_.PlayState != MovieState::kClosed) {
         ops_.UnloadTrack(&ctx_);
         ops_.CloseMovie(&ctx_);
+        // The player's frames and threads are gone: what they left free goes back to the
+        // system, off this thread (it takes a few milliseconds, and an opening may follow).
+        QThreadPool::globalInstance()->start([] { ReturnFreeMemory(); });
     }
     ctx_.MovieLoaded = 0;
 }
