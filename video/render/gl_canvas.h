@@ -85,9 +85,10 @@ class GlCanvas : protected QOpenGLFunctions_3_3_Core {
 
   private:
     bool BuildProgram();
+    // Draws `mesh` with the plane textures as they are (Draw and Prime).
+    void DrawMesh(const Mesh& mesh);
     // Vertices of `stride` bytes, the position (three floats) first and the texture coordinate
     // (two) at `uvOffset`.
-    void DrawMesh(const Mesh& mesh);
     Mesh CreateMesh(const void* vertices, size_t bytes, GLsizei stride, size_t uvOffset,
                     const std::vector<uint32_t>& indices);
     // Makes the render target's buffers at the size asked for; false when incomplete.
