@@ -14,6 +14,7 @@
 #include "bench/window_bench.h"
 #include "map/tile_scheme.h"
 #include "platform/settings.h"
+#include "tests/support/process_status.h"
 #include "ui/main/c_quovel_dlg.h"
 #include "video/present/ffmpeg_backend.h"
 #include "video/present/frame_presenter.h"
@@ -38,15 +39,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     EngineContext& ctx = window.engine();
-    const auto until = [](const std::function<bool()>& done, std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return done();
-    };
-    if (!until([&] { return window.loaded() && ctx.PlayState == MovieState::kStopped; },
-               std::chrono::seconds(60))) {
+    if (!bench::WaitFor([&] { return window.loaded() && ctx.PlayState == MovieState::kStopped; })) {
         std::fprintf(stderr, "memory_bench: the first recording did not open\n");
         return 1;
     }
@@ -54,15 +47,15 @@ int main(int argc, char** argv) {
     const int64_t shown0 = access->presenter().framesPresented();
     const int64_t late0 = access->presenter().framesLate();
     // Waiting at its first frame, the frames after it are decoded for steps (as in a pause).
-    until([] { return false; }, std::chrono::seconds(2));
-    const double waiting = static_cast<double>(bench::Status("VmRSS")) / 1024.0;
+    QTest::qWait(2000);
+    const double waiting = static_cast<double>(test::ProcessStatus("VmRSS")) / 1024.0;
     QTest::keyClick(&window, Qt::Key_Space);
-    until([] { return false; }, std::chrono::seconds(seconds));
+    QTest::qWait(seconds * 1000);
     std::printf(
         "  main window: %.1f MiB waiting at the first frame, then %d s at x1: peak %.1f MiB (now "
         "%.1f), %lld frames shown, %lld late\n",
-        waiting, seconds, static_cast<double>(bench::Status("VmHWM")) / 1024.0,
-        static_cast<double>(bench::Status("VmRSS")) / 1024.0,
+        waiting, seconds, static_cast<double>(test::ProcessStatus("VmHWM")) / 1024.0,
+        static_cast<double>(test::ProcessStatus("VmRSS")) / 1024.0,
         static_cast<long long>(access->presenter().framesPresented() - shown0),
         static_cast<long long>(access->presenter().framesLate() - late0));
     window.ShutDown();

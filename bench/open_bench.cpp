@@ -72,17 +72,6 @@ std::map<std::string, double> ThreadSeconds() {
     return seconds;
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-    const auto until = Clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (Clock::now() > until) {
-            return false;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,7 +91,7 @@ int main(int argc, char** argv) {
     }
     const EngineOps& ops = GetEngineOps();
     auto shown = [&] { return window.loaded() && ops.GetPosition(&window.engine()) >= 0; };
-    if (!WaitFor(shown)) {
+    if (!bench::WaitFor(shown)) {
         std::fprintf(stderr, "the first recording did not open\n");
         return 1;
     }
@@ -132,8 +121,8 @@ int main(int argc, char** argv) {
         std::optional<Clock::time_point> drawn;
         // The first time seen is the first frame's: later draws (the views set up) come after
         // this loop has seen it.
-        if (!WaitFor([&] { return (drawn = firstFrame(started)).has_value(); }) ||
-            !WaitFor(shown)) {
+        if (!bench::WaitFor([&] { return (drawn = firstFrame(started)).has_value(); }) ||
+            !bench::WaitFor(shown)) {
             std::fprintf(stderr, "opening %d did not finish\n", i);
             return 1;
         }
@@ -157,7 +146,7 @@ int main(int argc, char** argv) {
     // processes of their own, not counted).
     QTest::mouseClick(window.barButton(2), Qt::LeftButton);
     const auto playing = [&] { return window.engine().PlayState == MovieState::kPlaying; };
-    if (!WaitFor(playing)) {
+    if (!bench::WaitFor(playing)) {
         std::fprintf(stderr, "play did not start\n");
         return 1;
     }

@@ -19,6 +19,7 @@
 #include "bench/window_bench.h"
 #include "files/c_filer_container_dlg.h"
 #include "map/tile_scheme.h"
+#include "tests/support/process_status.h"
 #include "ui/main/c_quovel_dlg.h"
 
 using namespace tavrilo;
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
             if (lastIndex >= 0) {
                 ++played;
                 if (played == 1) {
-                    afterFirst = bench::Status("VmRSS");
+                    afterFirst = test::ProcessStatus("VmRSS");
                 }
             }
             lastIndex = index;
@@ -123,15 +124,15 @@ int main(int argc, char** argv) {
             // arenas (grown by fragmentation, not returned), and what it mapped on its own.
             const struct mallinfo2 heap = mallinfo2();
             std::printf("%6lld  %12.1f  %14.1f / %6.1f / %6.1f  %7ld  %5d  %9d  %17d\n",
-                        static_cast<long long>(minute), Mib(bench::Status("VmRSS")),
+                        static_cast<long long>(minute), Mib(test::ProcessStatus("VmRSS")),
                         static_cast<double>(heap.uordblks) / 1048576.0,
                         static_cast<double>(heap.fordblks) / 1048576.0,
-                        static_cast<double>(heap.hblkhd) / 1048576.0, bench::Status("Threads"),
-                        OpenFiles(), index, played);
+                        static_cast<double>(heap.hblkhd) / 1048576.0,
+                        test::ProcessStatus("Threads"), OpenFiles(), index, played);
             std::fflush(stdout);
         }
     }
-    const long end = bench::Status("VmRSS");
+    const long end = test::ProcessStatus("VmRSS");
     std::printf("recordings played through: %d; messages: %d\n", played, messages);
     if (afterFirst > 0) {
         const double change =

@@ -2,9 +2,11 @@
 // What the benchmarks that run the real main window share: the window's options on a card,
 // with no removable drives looked at and the messages printed instead of shown.
 
+#include <QApplication>
 #include <QDir>
+#include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,16 +14,17 @@
 
 namespace tavrilo::bench {
 
-// A field of /proc/self/status ("VmRSS", "VmHWM", "Threads"), in its own unit; -1 without it.
-inline long Status(const std::string& field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::stol(line.substr(field.size() + 1));
+// Runs the event loop until `done` holds, `limit` at most; whether it held.
+inline bool WaitFor(const std::function<bool()>& done,
+                    std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
         }
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
     }
-    return -1;
+    return true;
 }
 
 class NoDrives : public DriveSource {

@@ -3,32 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/memory.h"
+#include "tests/support/process_status.h"
 
 namespace tavrilo {
 namespace {
-
-long ResidentKib() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
 
 TEST(Memory, WhatAThreadFreedLeavesTheProcess) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers bring an allocator of their own";
 #else
-    ASSERT_GT(ResidentKib(), 0) << "no /proc/self/status";
+    ASSERT_GT(test::ProcessStatus("VmRSS"), 0) << "no /proc/self/status";
     // 64 MiB in blocks too small to be mapped on their own, written so that they are resident,
     // all freed but the last (which keeps the arena's top from shrinking by itself).
     void* last = nullptr;
@@ -44,9 +32,9 @@ TEST(Memory, WhatAThreadFreedLeavesTheProcess) {
             delete[] b;
         }
     }).join();
-    const long before = ResidentKib();
+    const long before = test::ProcessStatus("VmRSS");
     ReturnFreeMemory();
-    const long after = ResidentKib();
+    const long after = test::ProcessStatus("VmRSS");
     delete[] static_cast<char*>(last);
     EXPECT_LT(after, before - 32 * 1024) << before << " KiB -> " << after << " KiB";
 #endif
