@@ -104,20 +104,29 @@ class MainWindow : public ::testing::Test {
             },
             limit);
     }
-    // Generates a card into the test's folder and starts the window on it.
-    void MakeOnCard(const std::string& generatorOptions,
-                    const std::function<void(MainWindowOptions&)>& adjust = {}) {
-        const fs::path card = folder / "card";
-        const auto r =
-            RunCommand(std::string(TAVRILO_GEN) + " card " + Quote(card) + " " + generatorOptions);
+    // Generates a card into the test's folder ("card").
+    void MakeCard(const std::string& generatorOptions) {
+        const auto r = RunCommand(std::string(TAVRILO_GEN) + " card " + Quote(folder / "card") +
+                                  " " + generatorOptions);
         ASSERT_EQ(r.status, 0) << r.output;
+    }
+    // Starts the window on the test's card.
+    void MakeOnMadeCard(const std::function<void(MainWindowOptions&)>& adjust = {}) {
         Make(true, [&](MainWindowOptions& o) {
-            o.source = card.string();
+            o.source = (folder / "card").string();
             o.sourceKind = SourceKind::kCard;
             if (adjust) {
                 adjust(o);
             }
         });
+    }
+    // Generates a card into the test's folder and starts the window on it.
+    void MakeOnCard(const std::string& generatorOptions,
+                    const std::function<void(MainWindowOptions&)>& adjust = {}) {
+        MakeCard(generatorOptions);
+        if (!HasFatalFailure()) {
+            MakeOnMadeCard(adjust);
+        }
     }
     // Joins the list's first and third recordings with the join button, answering the message
     // that ends the job; the messages' texts (empty when the job did not end).

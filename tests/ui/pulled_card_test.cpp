@@ -4,9 +4,14 @@
 // card's folder) unmounted under the window as a pulled card is: open files stay readable or
 // fail, new opens find nothing, and the mount point stays behind as an empty folder.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <QFile>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,6 +26,68 @@ namespace {
 using namespace windowtest;
 
 enum class PullKind { kRename, kUnmount };
+
+// Holds the `opens`-th opening of a file in the card's folders until `pull` has run, from a
+// thread of its own: whatever reads the card on the window thread is then in the middle of
+// its work, wherever the scheduler puts the threads. Needs the right to watch file access.
+class PullAtAnOpen {
+  public:
+    PullAtAnOpen(const fs::path& card, int opens, std::function<void()> pull)
+        : fd_(fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY)) {
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
+        for (const fs::directory_entry& e : fs::directory_iterator(card)) {
+            if (e.is_directory() &&
+                fanotify_mark(fd_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD,
+                              e.path().c_str()) != 0) {
+                error_ = errno;
+            }
+        }
+        thread_ = std::thread([this, opens, pull = std::move(pull)] {
+            alignas(fanotify_event_metadata) char buffer[4096];
+            int seen = 0;
+            while (!stop_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (poll(&p, 1, 20) <= 0) {
+                    continue;
+                }
+                const ssize_t n = read(fd_, buffer, sizeof buffer);
+                auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+                for (ssize_t left = n; FAN_EVENT_OK(event, left);
+                     event = FAN_EVENT_NEXT(event, left)) {
+                    if (++seen == opens) {
+                        pull();
+                        pulled_ = true;
+                    }
+                    const fanotify_response allow{event->fd, FAN_ALLOW};
+                    (void)!write(fd_, &allow, sizeof allow);
+                    close(event->fd);
+                }
+            }
+        });
+    }
+    ~PullAtAnOpen() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        if (fd_ >= 0) {
+            close(fd_);  // lets every opening still held go on
+        }
+    }
+    // Why file access cannot be watched here (0 when it can).
+    int error() const { return error_; }
+    bool pulled() const { return pulled_; }
+
+  private:
+    int fd_;
+    int error_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> pulled_{false};
+    std::thread thread_;
+};
 
 class PulledCard : public MainWindow, public ::testing::WithParamInterface<PullKind> {
   protected:
@@ -63,9 +130,7 @@ class PulledCard : public MainWindow, public ::testing::WithParamInterface<PullK
             return;
         }
         Mount();
-        const auto r = RunCommand(std::string(TAVRILO_GEN) + " card " + Quote(folder / "card") +
-                                  " " + generatorOptions);
-        ASSERT_EQ(r.status, 0) << r.output;
+        MakeCard(generatorOptions);
     }
     bool mounted_ = false;
     // The recording files on the card (the generator's stray one included).
@@ -128,10 +193,46 @@ TEST_P(PulledCard, WhileARecordingIsSelectedAndOpening) {
     // nothing else was asked.
     EXPECT_LE(answers.texts.size(), 2u);
     for (const QString& text : answers.texts) {
-        EXPECT_EQ(text, QStringLiteral("動画のオープンに失敗しました。\nファイルを読み込めません。"))
+        EXPECT_EQ(text,
+                  QStringLiteral("動画のオープンに失敗しました。\nファイルを読み込めません。"))
             << text.toStdString();
     }
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_P(PulledCard, DuringTheScanOfTheCard) {
+    // The window lists the card as it starts: its folders, every recording's kind, the
+    // recording the firmware is read from, the first folder's recordings. The card goes after
+    // the first few files were read.
+    const std::string card = "--size 64 --seconds 2 --folders 4 --per-folder 10";
+    MakeCard(card);
+    ASSERT_FALSE(HasFatalFailure());
+    MessageAnswers answers({});
+    {
+        PullAtAnOpen puller(folder / "card", 8, [this] { Pull(); });
+        if (puller.error() != 0) {
+            GTEST_SKIP() << "file access cannot be watched here (" << std::strerror(puller.error())
+                         << "); the test script runs as root, where it can";
+        }
+        MakeOnMadeCard();
+        ASSERT_TRUE(test::WaitUntil([&] { return puller.pulled(); }));
+    }
+    // It went while the first folder was read: that folder lists nothing.
+    EXPECT_TRUE(window->fileManager()->listed().empty());
+    // The watcher saw the card go; what it posts is handled while the window settles.
+    ASSERT_TRUE(Wait([&] { return window->fileManager()->watchedPath().empty(); }));
+    Settle();
+    ExpectClosedAndUsable();
+    EXPECT_TRUE(answers.texts.empty());
+    EXPECT_TRUE(errors.empty());
+    // Back in its place (or, unmounted, a card written anew on a new mount), the card lists
+    // and plays in a new window: the scan took nothing from it.
+    window.reset();
+    PutBack(card);
+    MakeOnMadeCard();
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_EQ(window->fileManager()->rows().size(), 10u);
+    EXPECT_EQ(RecordingsOn("card"), 41u);
 }
 
 TEST_P(PulledCard, WhileTheNextRecordingIsPrefetched) {
