@@ -12,7 +12,7 @@ gen() {
 
 with_display() {
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$@" 2>&1 | grep -v XDG_RUNTIME
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$@" 2>&1 | grep --line-buffered -v XDG_RUNTIME
   else
     "$@"
   fi
