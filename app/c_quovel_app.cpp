@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "files/removable_drives.h"
 #include "map/tile_scheme.h"
+#include "platform/memory.h"
 #include "recordings/content_test.h"
 #include "recordings/library.h"
 #include "texts/ui_texts.h"
@@ -44,6 +45,7 @@ int CquovelApp::Run(int argc, char** argv, const std::string& source) {
     // The map's web view shares its OpenGL contexts with the video's.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     RegisterTileScheme();
+    ReturnLargeBlocksWhenFreed();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavrilo"));
     // The text table's language column follows the locale.

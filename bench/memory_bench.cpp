@@ -13,6 +13,7 @@
 
 #include "bench/window_bench.h"
 #include "map/tile_scheme.h"
+#include "platform/memory.h"
 #include "platform/settings.h"
 #include "tests/support/process_status.h"
 #include "ui/main/c_quovel_dlg.h"
@@ -24,6 +25,7 @@ using namespace tavrilo;
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     RegisterTileScheme();
+    ReturnLargeBlocksWhenFreed();  // as the viewer does
     QApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: memory_bench CARD_DIR SECONDS [KEPT_MB]\n");

@@ -19,6 +19,7 @@
 #include "bench/window_bench.h"
 #include "files/c_filer_container_dlg.h"
 #include "map/tile_scheme.h"
+#include "platform/memory.h"
 #include "tests/support/process_status.h"
 #include "ui/main/c_quovel_dlg.h"
 
@@ -48,6 +49,7 @@ double Mib(long kib) {
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     RegisterTileScheme();
+    ReturnLargeBlocksWhenFreed();  // as the viewer does
     QApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: soak_bench CARD_DIR MINUTES\n");

@@ -1,5 +1,5 @@
 // Free memory goes back to the system: blocks a thread freed stay resident in its arena until
-// they are given back.
+// they are given back, and large blocks leave as they are freed.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,41 @@ TEST(Memory, WhatAThreadFreedLeavesTheProcess) {
     ReturnFreeMemory();
     const long after = test::ProcessStatus("VmRSS");
     delete[] static_cast<char*>(last);
+    EXPECT_LT(after, before - 32 * 1024) << before << " KiB -> " << after << " KiB";
+#endif
+}
+
+TEST(Memory, LargeBlocksLeaveTheProcessAsTheyAreFreed) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers bring an allocator of their own";
+#else
+    ASSERT_GT(test::ProcessStatus("VmRSS"), 0) << "no /proc/self/status";
+    ReturnLargeBlocksWhenFreed();
+    long before = 0, after = 0;
+    std::vector<char*> kept;
+    std::thread([&] {
+        // A picture-sized block freed first: the allocator would take later blocks up to that
+        // size from its arena. (Written and freed through the list, so that the compiler does
+        // not leave the pair out.)
+        std::vector<char*> large{new char[4 << 20]};
+        large[0][0] = 1;
+        delete[] large[0];
+        large.clear();
+        // 48 MiB in 1 MiB blocks, each followed by a small block that stays.
+        for (int i = 0; i < 48; ++i) {
+            large.push_back(new char[1 << 20]);
+            std::fill_n(large.back(), 1 << 20, static_cast<char>(i));
+            kept.push_back(new char[64]);
+        }
+        before = test::ProcessStatus("VmRSS");
+        for (char* b : large) {
+            delete[] b;
+        }
+        after = test::ProcessStatus("VmRSS");
+    }).join();
+    for (char* b : kept) {
+        delete[] b;
+    }
     EXPECT_LT(after, before - 32 * 1024) << before << " KiB -> " << after << " KiB";
 #endif
 }

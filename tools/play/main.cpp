@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "platform/memory.h"
 #include "video/present/ffmpeg_backend.h"
 #include "video/present/frame_presenter.h"
 #include "video/present/player.h"
@@ -160,6 +161,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tavrilo::ReturnLargeBlocksWhenFreed();  // as the viewer does
     QGuiApplication app(argc, argv);
     std::string file;
     int view = VIEW_SPHERE, rate = 1;
