@@ -325,6 +325,12 @@ void CGoogleMapDlgWrap::Evaluate(const QString& script, std::function<void(const
     view_->page()->runJavaScript(script, [done = std::move(done)](const QVariant& v) { done(v); });
 }
 
+void CGoogleMapDlgWrap::MoveMarker() {
+    if (pageReady_) {
+        ExecuteScript(QStringLiteral("orbitgrplist.MoveMarker()"));
+    }
+}
+
 bool CGoogleMapDlgWrap::ResetTrack(int recordingIndex) {
     if (!pageReady_) {
         return false;
@@ -345,7 +351,7 @@ void CGoogleMapDlgWrap::SetPlayStatus(int kind) {
             break;
         case 2:
             status_ = QStringLiteral("stop");
-            ExecuteScript(QStringLiteral("orbitgrplist.MoveMarker()"));
+            MoveMarker();
             break;
         default:
             break;

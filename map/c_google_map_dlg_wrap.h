@@ -94,6 +94,9 @@ class CGoogleMapDlgWrap {
     // The web view itself.
     QWidget* view() const;
     void ExecuteScript(const QString& script);
+    // Moves the page's position marker to where playback stands; nothing until the page's own
+    // scripts have run and said so.
+    void MoveMarker();
     // Runs `script` and hands its value back (the tests read the page with it).
     void Evaluate(const QString& script, std::function<void(const QVariant&)> done);
     // The four calls of a track reset, only while the page is ready.

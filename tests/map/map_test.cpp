@@ -230,7 +230,7 @@ TEST_F(MapWindow, TheMapComesWithItsServerAndGoesWithIt) {
     window->mapHost().SetPositionIndex(before + 150);
     QTest::qWait(1500);
     EXPECT_EQ(State().value(QStringLiteral("lastJpgNum")).toInt(), before);
-    window->mapHost().ExecuteScript(QStringLiteral("orbitgrplist.MoveMarker()"));
+    window->mapHost().MoveMarker();
     EXPECT_TRUE(
         Wait([&] { return State().value(QStringLiteral("lastJpgNum")).toInt() == before + 150; }));
     // A clicked marker, here in the southern hemisphere, seeks the video there.
@@ -261,12 +261,12 @@ TEST_F(MapWindow, TheMapComesWithItsServerAndGoesWithIt) {
     EXPECT_EQ(place->window(), static_cast<QWidget*>(window.get()));
     EXPECT_TRUE(pageInPlace());
 
-    // The server goes: the logo comes back.
     // The server goes: the tiles seen are kept, so the map stays, under the offline banner.
     server.Close();
     EXPECT_TRUE(Wait([&] { return State().value(QStringLiteral("offline")).toBool(); }));
-    EXPECT_TRUE(window->mapShown());
-    EXPECT_FALSE(window->logo()->wanted());
+    // The window asks for the kept tiles on a clock of its own: it may show the logo until the
+    // answer comes.
+    EXPECT_TRUE(Wait([&] { return window->mapShown() && !window->logo()->wanted(); }));
 }
 
 // A drive viewed once with a connection shows again without one: the tiles come from the

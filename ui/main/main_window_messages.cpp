@@ -72,7 +72,7 @@ bool CquovelDlg::event(QEvent* e) {
             // A clicked event marker: to its frame.
             if (ctx_.MovieLoaded != 0) {
                 SeekTo(m->lParam);
-                mapWrap_->ExecuteScript(QStringLiteral("orbitgrplist.MoveMarker()"));
+                mapWrap_->MoveMarker();
             }
             return true;
         case UWM_SETTING_CHANGED:

@@ -417,7 +417,7 @@ void CquovelDlg::OnAfterOpen() {
     UpdateRateLabel();
     ops_.SetVolume(&ctx_, state_.volume);
     RefreshViewsAt(0);
-    mapWrap_->ExecuteScript(QStringLiteral("orbitgrplist.MoveMarker()"));
+    mapWrap_->MoveMarker();
     refresh_.seekTarget = -1;
     positionTimer_.start();
     PlacePicture();

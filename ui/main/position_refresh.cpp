@@ -75,7 +75,7 @@ void CquovelDlg::SeekTo(int64_t frame) {
     ops_.SeekFrameAlias(&ctx_, target);
     RefreshViewsAt(frame);
     UpdateButtons();
-    mapWrap_->ExecuteScript(QStringLiteral("orbitgrplist.MoveMarker()"));
+    mapWrap_->MoveMarker();
 }
 
 void CquovelDlg::RefreshViewsAt(int64_t frame) {
