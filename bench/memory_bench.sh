@@ -13,12 +13,15 @@ source bench/common.sh
 command -v mpv >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
   --no-install-recommends mpv >/dev/null
 if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+# mpv gives up without a sound output: PulseAudio's null output stands in, as in the tests.
+pulseaudio --start --exit-idle-time=-1 >/dev/null 2>&1 || true
 # peak COMMAND...: the command's peak resident memory in MiB.
 peak() {
   local times
   times=$(mktemp)
   /usr/bin/time -o "$times" -f "%M" "$@" >/dev/null 2>&1 || true
-  awk '{ printf "%.1f", $1 / 1024 }' "$times"
+  # The last line: time writes the command's failure above it.
+  tail -1 "$times" | awk '{ printf "%.1f", $1 / 1024 }'
   rm -f "$times"
 }
 for size in 1440 2880; do
