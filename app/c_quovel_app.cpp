@@ -6,12 +6,11 @@
 
 #include "engine/engine.h"
 #include "files/removable_drives.h"
-#include "map/tile_scheme.h"
-#include "platform/memory.h"
 #include "recordings/content_test.h"
 #include "recordings/library.h"
 #include "texts/ui_texts.h"
 #include "ui/main/c_quovel_dlg.h"
+#include "ui/main/window_process.h"
 
 namespace tavrilo {
 
@@ -42,10 +41,7 @@ std::string CquovelApp::FirstRecordingOf(const std::string& source) {
 }
 
 int CquovelApp::Run(int argc, char** argv, const std::string& source) {
-    // The map's web view shares its OpenGL contexts with the video's.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    RegisterTileScheme();
-    ReturnLargeBlocksWhenFreed();
+    PrepareWindowProcess();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavrilo"));
     // The text table's language column follows the locale.

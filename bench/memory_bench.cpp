@@ -12,20 +12,17 @@
 #include <string>
 
 #include "bench/window_bench.h"
-#include "map/tile_scheme.h"
-#include "platform/memory.h"
 #include "platform/settings.h"
 #include "tests/support/process_status.h"
 #include "ui/main/c_quovel_dlg.h"
+#include "ui/main/window_process.h"
 #include "video/present/ffmpeg_backend.h"
 #include "video/present/frame_presenter.h"
 
 using namespace tavrilo;
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    RegisterTileScheme();
-    ReturnLargeBlocksWhenFreed();  // as the viewer does
+    PrepareWindowProcess();
     QApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: memory_bench CARD_DIR SECONDS [KEPT_MB]\n");

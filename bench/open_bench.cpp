@@ -25,8 +25,8 @@
 
 #include "bench/window_bench.h"
 #include "files/c_filer_container_dlg.h"
-#include "map/tile_scheme.h"
 #include "ui/main/c_quovel_dlg.h"
+#include "ui/main/window_process.h"
 #include "video/present/ffmpeg_backend.h"
 #include "video/present/frame_presenter.h"
 #include "widgets/c_skin_button.h"
@@ -75,8 +75,7 @@ std::map<std::string, double> ThreadSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    RegisterTileScheme();
+    PrepareWindowProcess();
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: open_bench CARD_DIR [openings]\n");

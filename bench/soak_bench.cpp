@@ -18,10 +18,9 @@
 
 #include "bench/window_bench.h"
 #include "files/c_filer_container_dlg.h"
-#include "map/tile_scheme.h"
-#include "platform/memory.h"
 #include "tests/support/process_status.h"
 #include "ui/main/c_quovel_dlg.h"
+#include "ui/main/window_process.h"
 
 using namespace tavrilo;
 
@@ -47,9 +46,7 @@ double Mib(long kib) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    RegisterTileScheme();
-    ReturnLargeBlocksWhenFreed();  // as the viewer does
+    PrepareWindowProcess();
     QApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: soak_bench CARD_DIR MINUTES\n");

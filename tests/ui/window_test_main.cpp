@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "map/tile_scheme.h"
 #include "tests/support/exit.h"
+#include "ui/main/window_process.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -15,12 +15,11 @@ int main(int argc, char** argv) {
         // Listing the tests (CTest's discovery) needs no display; running them does.
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
-    // The map's web view: contexts shared with the video's, and no sandbox as root.
+    // The map's web view: no sandbox as root.
     if (geteuid() == 0) {
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    tavrilo::RegisterTileScheme();
+    tavrilo::PrepareWindowProcess();
     QApplication app(argc, argv);
     tavrilo::test::EndWithoutTeardown(RUN_ALL_TESTS());
 }
