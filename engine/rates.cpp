@@ -84,12 +84,11 @@ int32_t NextRateCode(EngineContext* ctx, int32_t faster) {
                 return 1;
         }
     }
-    const bool player = ctx->Player != nullptr;
     switch (c) {
         case -4:
-            return player ? 1 : -4;
+            return -4;
         case -2:
-            return player ? -2 : -4;
+            return -4;  // x1/2 to x1/4, the slowest
         case -1:
             return -2;
         case 1:

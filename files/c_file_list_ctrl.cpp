@@ -5,6 +5,7 @@
 
 #include "files/c_file_list_header_ctrl.h"
 #include "files/file_manager_rules.h"
+#include "files/focus_frame.h"
 #include "recordings/names.h"
 #include "widgets/ui_text.h"
 
@@ -22,6 +23,7 @@ class RowDelegate : public QStyledItemDelegate {
         p->fillRect(option.rect, RowFill(kind, option.state & QStyle::State_Selected));
         p->setPen(QColor(136, 136, 136));
         p->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        DrawFocusFrame(p, option);
         p->setPen(Qt::black);
         const QRect text = option.rect.adjusted(3, 0, -3, 0);
         p->drawText(

@@ -33,6 +33,9 @@ CFilerContainerDlg::CFilerContainerDlg(EngineContext& ctx, const Settings& setti
     setFont(UiFonts::ForDevice(*this).f10);
     pathEdit_ = new QLineEdit(this);
     pathEdit_->setReadOnly(true);
+    // Only a click puts the keyboard in the path: activating the window or a move of the
+    // focus (an opening disables the tree and the list for a moment) leaves it alone.
+    pathEdit_->setFocusPolicy(Qt::ClickFocus);
     tree_ = new CFolderTreeCtrl(this);
     list_ = new CFileListCtrl(this);
     const std::array<int, kFilterButtons> labels = {26, 29, 27, 28, 141};
@@ -105,7 +108,26 @@ void CFilerContainerDlg::ToggleFilter(int button) {
 void CFilerContainerDlg::ApplyFilter(int button) {
     filterFlags_[static_cast<size_t>(button)] =
         filters_[static_cast<size_t>(button)]->isChecked() ? 1 : 0;
+    // The recording chosen stays chosen, and open, while the filters still list it.
+    const QTreeWidgetItem* current = list_->currentItem();
+    const std::string chosen =
+        current != nullptr
+            ? rows_[static_cast<size_t>(current->data(0, CFileListCtrl::kRecordingRole).toInt())]
+                  .Path
+            : std::string();
     FillList();
+    const auto kept = std::find_if(rows_.begin(), rows_.end(),
+                                   [&](const RecordingEntry& e) { return e.Path == chosen; });
+    if (!chosen.empty() && kept != rows_.end()) {
+        const int row = static_cast<int>(kept - rows_.begin());
+        {
+            const QSignalBlocker quiet(list_);
+            SelectRow(row);
+        }
+        host_.OnListFiltered(row);
+        return;
+    }
+    host_.OnListFiltered(-1);
     SelectRow(0);
 }
 

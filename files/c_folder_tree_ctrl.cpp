@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+#include "files/focus_frame.h"
 #include "widgets/c_resource_image.h"
 
 namespace tavrilo {
@@ -26,6 +27,7 @@ class TreeDelegate : public QStyledItemDelegate {
             p->setPen(QPen(Qt::white, 1, Qt::DotLine));
             p->drawRect(option.rect.adjusted(0, 0, -1, -1));
         }
+        DrawFocusFrame(p, option);
     }
     QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
         return {QStyledItemDelegate::sizeHint(o, i).width() + 42, 28};

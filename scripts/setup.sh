@@ -21,6 +21,8 @@ packages=(
   libjs-leaflet fonts-noto-cjk
   # headless display with software OpenGL for the GUI tests and screenshots
   xvfb xauth x11-apps libgl1-mesa-dri libegl-mesa0 imagemagick
+  # real key presses and clicks (XTest) under a small window manager for the desktop tests
+  libxtst-dev openbox
   # a sound server with a null output, so the audio path is exercised without a sound card
   pulseaudio
 )

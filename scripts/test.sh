@@ -4,21 +4,38 @@
 # the threaded parts under ThreadSanitizer, then a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Each stage prints its time when it ends, and the whole run its total.
+run_start=$SECONDS
+stage_start=$SECONDS
+stage() {
+  echo "test: stage '$1' took $((SECONDS - stage_start)) s (total $((SECONDS - run_start)) s)"
+  stage_start=$SECONDS
+}
+
 bash scripts/setup.sh
+stage setup
 
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
+stage build
 # The drawing and window tests need a display: Xvfb with Mesa's software renderer (kept from
 # resetting between test programs, when a starting one would find it gone). The
 # playback tests use a sound device when there is one: PulseAudio's null output stands in.
 pulseaudio --start --exit-idle-time=-1 >/dev/null 2>&1 || echo "test: no sound server; sound tests skip" >&2
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir build --output-on-failure -j "$jobs"
+stage tests
+
+# The viewer with real X events under a window manager, on a display of its own.
+QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/tavrilo_desktop_tests
+stage "desktop tests"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRILO_CORE_ONLY=ON \
   -DTAVRILO_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+stage "core under ASan and UBSan"
 
 # The window side again under AddressSanitizer and UndefinedBehaviorSanitizer: the panels, the
 # video library and the main window with the real engine. Leaks are not looked for (Qt, Mesa
@@ -38,6 +55,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" build-asan-ui/tests/tavrilo_win
   --gtest_filter='PulledCard*:FailingCard*:PlaybackFlow.APulledCard*' --gtest_repeat=3 \
   --gtest_brief=1
 unset ASAN_OPTIONS UBSAN_OPTIONS
+stage "window side under ASan and UBSan"
 
 # Threads under ThreadSanitizer: the engine's, the library's, the whole video library's (player,
 # presenter, scheduler, sound) and the window's (opening, prefetch, jobs, pad, momentum,
@@ -57,7 +75,9 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" build-tsan/tests/tavrilo_video_
 # locks, no frame of ours) is suppressed by those frames in tests/tsan.supp.
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" build-tsan/tests/tavrilo_window_tests
 unset TSAN_OPTIONS
+stage "threads under TSan"
 
 # Every parser under libFuzzer for a short while, from the kept corpora (scripts/fuzz.sh runs
 # them for longer).
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
+stage fuzzing

@@ -15,6 +15,8 @@ namespace tavrilo {
 inline constexpr uint32_t UWM_SLIDER_TRACK = kWmApp + 101;
 inline constexpr uint32_t UWM_SLIDER_PRESS = kWmApp + 102;
 inline constexpr uint32_t UWM_SLIDER_RELEASE = kWmApp + 103;
+// The wheel turned over a slider: wParam the slider's id, lParam whole notches (up positive).
+inline constexpr uint32_t UWM_SLIDER_WHEEL = kWmApp + 104;
 inline constexpr uint32_t UWM_PAD_PRESS = kWmApp + 1401;
 inline constexpr uint32_t UWM_PAD_RELEASE = kWmApp + 1402;
 inline constexpr uint32_t UWM_LOGO_SHOW = kWmApp + 1501;

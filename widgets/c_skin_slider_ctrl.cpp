@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "widgets/app_message.h"
@@ -86,6 +87,17 @@ void CSkinSliderCtrl::SetMarkedRange(int first, int last) {
 
 void CSkinSliderCtrl::Report(uint32_t message) {
     PostAppMessage(parentWidget(), message, controlId_, pressedPosition_);
+}
+
+void CSkinSliderCtrl::wheelEvent(QWheelEvent* e) {
+    // A notch is 120; a touchpad sends smaller parts, which add up to notches.
+    wheelAngle_ += e->angleDelta().y();
+    const int notches = wheelAngle_ / 120;
+    wheelAngle_ -= notches * 120;
+    if (isEnabled() && notches != 0) {
+        PostAppMessage(parentWidget(), UWM_SLIDER_WHEEL, controlId_, notches);
+    }
+    e->accept();
 }
 
 void CSkinSliderCtrl::mousePressEvent(QMouseEvent* e) {

@@ -45,6 +45,7 @@ class CSkinSliderCtrl : public QWidget {
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
 
   private:
     void Report(uint32_t message);
@@ -54,6 +55,7 @@ class CSkinSliderCtrl : public QWidget {
     int minimum_ = 0, maximum_ = 0, position_ = 0;
     int markedFirst_ = -1, markedLast_ = -1;
     int pressedPosition_ = 0;
+    int wheelAngle_ = 0;  // eighths of a degree not yet a whole notch
     bool dragging_ = false;
     bool pressOutsideThumb_ = false;
 };

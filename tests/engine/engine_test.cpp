@@ -337,8 +337,13 @@ TEST_F(Engine, RateCodes) {
     EXPECT_EQ(ctx.RateCode, -2);
     EXPECT_EQ(player->rate, 0.5f);
     EXPECT_EQ(player->volume, 0);
-    EXPECT_EQ(engine::NextRateCode(&ctx, 0), -2);  // the player's ladder stops at -2
+    EXPECT_EQ(engine::NextRateCode(&ctx, 0), -4);  // on to x1/4, where the ladder stops
     EXPECT_EQ(engine::NextRateCode(&ctx, 1), 1);
+    ASSERT_EQ(ops.SetRate(&ctx, -4), 1);
+    EXPECT_EQ(player->rate, 0.25f);
+    EXPECT_EQ(engine::NextRateCode(&ctx, 0), -4);
+    EXPECT_EQ(engine::NextRateCode(&ctx, 1), -2);
+    ASSERT_EQ(ops.SetRate(&ctx, -2), 1);
     ops.SetRate(&ctx, -1);  // from -2 back to x1
     EXPECT_EQ(ctx.RateCode, 1);
     EXPECT_EQ(player->rate, 1.0f);

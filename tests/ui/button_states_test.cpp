@@ -45,9 +45,19 @@ TEST(ButtonStates, EachPlayStateAndSource) {
              c.rateCode = 4;
          }),
          "1111.1111111111."},
-        {"playing at -2: no slower", with([](ButtonContext& c) {
+        {"stopped after a step or a seek: back to the start", with([](ButtonContext& c) {
+             c.playState = MovieState::kStopped;
+             c.position = 12;
+         }),
+         "111..1111111111."},
+        {"playing at x1/2: slower still", with([](ButtonContext& c) {
              c.playState = MovieState::kPlaying;
              c.rateCode = -2;
+         }),
+         "111111111111111."},
+        {"playing at x1/4: no slower", with([](ButtonContext& c) {
+             c.playState = MovieState::kPlaying;
+             c.rateCode = -4;
          }),
          "111.11111111111."},
         {"first of the list: no previous", with([](ButtonContext& c) { c.currentIndex = 0; }),

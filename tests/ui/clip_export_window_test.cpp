@@ -48,16 +48,16 @@ TEST_F(ClipExportWindow, AMarkedRangeAcrossTwoRecordingsBecomesAClipOfTheViewWit
     // The start at picture 40 of the first recording.
     window->SeekTo(40);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&ctx) == 40; }));
-    QTest::keyClick(window.get(), Qt::Key_I);
+    PressKey(Qt::Key_I);
     EXPECT_EQ(window->seekSlider()->markedFirst(), 40);
     EXPECT_EQ(window->seekSlider()->markedLast(), 40);
     // The end at picture 20 of the second.
-    QTest::keyClick(window.get(), Qt::Key_PageDown);
+    PressKey(Qt::Key_PageDown);
     ASSERT_TRUE(Wait([&] { return window->currentIndex() == 1 && window->loaded(); }));
     ASSERT_TRUE(WaitLoaded());
     window->SeekTo(20);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&ctx) == 20; }));
-    QTest::keyClick(window.get(), Qt::Key_O);
+    PressKey(Qt::Key_O);
     ASSERT_TRUE(window->clipMarks().complete());
     EXPECT_EQ(window->seekSlider()->markedFirst(), 0);
     EXPECT_EQ(window->seekSlider()->markedLast(), 20);
@@ -119,7 +119,7 @@ TEST_F(ClipExportWindow, AMarkedRangeAcrossTwoRecordingsBecomesAClipOfTheViewWit
         ASSERT_TRUE(window->jobRunning());
         ASSERT_TRUE(
             Wait([&] { return window->progressBar()->pos() > 0 || !window->jobRunning(); }));
-        QTest::keyClick(window.get(), Qt::Key_Escape);
+        PressKey(Qt::Key_Escape);
         ASSERT_TRUE(Wait([&] { return !window->jobRunning(); }));
         ASSERT_TRUE(WaitLoaded());
         EXPECT_TRUE(answers.texts.empty());
@@ -136,10 +136,10 @@ TEST_F(ClipExportWindow, AnExportThatCannotBeWrittenSaysWhyAndTheMarksGoWithTheL
         o.freeSpace = [](const std::string&) { return uint64_t{1000}; };
     });
     ASSERT_TRUE(WaitLoaded());
-    QTest::keyClick(window.get(), Qt::Key_I);
+    PressKey(Qt::Key_I);
     window->SeekTo(30);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&window->engine()) == 30; }));
-    QTest::keyClick(window.get(), Qt::Key_O);
+    PressKey(Qt::Key_O);
     ASSERT_TRUE(window->clipMarks().complete());
     {
         MessageAnswers answers({kMsgOk});
@@ -173,10 +173,10 @@ TEST_F(ClipExportWindow, TheTurnsMadeWhileTheRangePlaysAreReplayedByTheExport) {
     EngineContext& ctx = window->engine();
     const int64_t frames = GetEngineOps().GetFrameCount(&ctx);
     // The whole recording marked, the path kept from now on.
-    QTest::keyClick(window.get(), Qt::Key_I);
+    PressKey(Qt::Key_I);
     window->SeekTo(frames - 1);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&ctx) >= frames - 30; }));
-    QTest::keyClick(window.get(), Qt::Key_O);
+    PressKey(Qt::Key_O);
     ASSERT_TRUE(window->clipMarks().complete());
     EXPECT_TRUE(FindItem(window->ContextMenuItems(), kCommandClipPath)->grayed == false);
     window->OnCommand(kCommandClipPath);
@@ -185,12 +185,12 @@ TEST_F(ClipExportWindow, TheTurnsMadeWhileTheRangePlaysAreReplayedByTheExport) {
     // Played from the start while the pad turns the sphere to the left.
     window->SeekTo(0);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&ctx) == 0; }));
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     ASSERT_EQ(ctx.PlayState, MovieState::kPlaying);
     QTest::mousePress(window->pad()->button(kPadLeft), Qt::LeftButton);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&ctx) > frames * 2 / 3; }));
     QTest::mouseRelease(window->pad()->button(kPadLeft), Qt::LeftButton);
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     EXPECT_GT(window->viewPath().size(), 10u);
     // The pad's last step may still be under way on a busy machine: the view rests first.
     Turn shown = CurrentViewState().sphereOrientation.current;

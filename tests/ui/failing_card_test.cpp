@@ -155,7 +155,7 @@ TEST_F(FailingCard, ReadsFailingWhilePlayingStopThePlaybackNotTheViewer) {
     Start();
     ASSERT_TRUE(WaitLoaded());
     MessageAnswers answers({kMsgOk, kMsgOk, kMsgOk});
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&window->engine()) > 3; }));
     Control("eio");
     // The player meets the failure: playback ends where the data stopped, and the next

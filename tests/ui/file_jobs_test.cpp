@@ -270,7 +270,7 @@ TEST_F(FileJobs, DeletingThePlayingRecordingClosesItAndPutsItInTheTrash) {
     ASSERT_TRUE(WaitLoaded());
     const RecordingList before = window->fileManager()->rows();
     ASSERT_EQ(before.size(), 3u);
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     ASSERT_EQ(window->engine().PlayState, MovieState::kPlaying);
     const std::string playing = window->engine().Track.Path;
     ASSERT_EQ(playing, before[0].Path);

@@ -166,7 +166,7 @@ TEST_F(MainWindow, PlaybackCommandsByButtonAndKey) {
     EXPECT_FALSE(faster->isEnabled());
     expectPlayFace(false);
 
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     EXPECT_EQ(ctx.PlayState, MovieState::kPlaying);
     expectPlayFace(true);
     EXPECT_TRUE(test::WaitUntil([&] {
@@ -191,12 +191,12 @@ TEST_F(MainWindow, PlaybackCommandsByButtonAndKey) {
     // recording is long enough not to reach its end margin at x4 on a loaded machine.)
     QTest::mouseClick(faster, Qt::LeftButton);
     EXPECT_EQ(ctx.RateCode, 2);
-    QTest::keyClick(window.get(), Qt::Key_Plus);
+    PressKey(Qt::Key_Plus);
     EXPECT_EQ(ctx.RateCode, 4);
     EXPECT_FALSE(faster->isEnabled());
-    QTest::keyClick(window.get(), Qt::Key_Plus);
+    PressKey(Qt::Key_Plus);
     EXPECT_EQ(ctx.RateCode, 4);
-    QTest::keyClick(window.get(), Qt::Key_Minus);
+    PressKey(Qt::Key_Minus);
     EXPECT_EQ(ctx.RateCode, 2);
     // Pausing at x2 returns to x1 first.
     QTest::mouseClick(play, Qt::LeftButton);
@@ -210,7 +210,7 @@ TEST_F(MainWindow, PlaybackCommandsByButtonAndKey) {
     EXPECT_TRUE(window->barButton(0)->isEnabled());
     EXPECT_FALSE(faster->isEnabled());
     // To the start: the first frame, stopped.
-    QTest::keyClick(window.get(), Qt::Key_Home);
+    PressKey(Qt::Key_Home);
     EXPECT_EQ(ctx.PlayState, MovieState::kStopped);
     EXPECT_EQ(window->seekSlider()->pos(), 0);
     EXPECT_EQ(window->graph()->cursor(), 0);
@@ -228,18 +228,18 @@ TEST_F(MainWindow, PlaybackCommandsByButtonAndKey) {
             return ops.GetPosition(&ctx) == frame;
         });
     };
-    QTest::keyClick(window.get(), Qt::Key_Right);
-    QTest::keyClick(window.get(), Qt::Key_Right);
+    PressKey(Qt::Key_Right);
+    PressKey(Qt::Key_Right);
     EXPECT_TRUE(waitForFrame(2));
-    QTest::keyClick(window.get(), Qt::Key_Left);
+    PressKey(Qt::Key_Left);
     EXPECT_TRUE(waitForFrame(1));
-    QTest::keyClick(window.get(), Qt::Key_Left);
-    QTest::keyClick(window.get(), Qt::Key_Left);
+    PressKey(Qt::Key_Left);
+    PressKey(Qt::Key_Left);
     EXPECT_TRUE(waitForFrame(0));
 
     // Page Down and Page Up walk the list; "次" gives up on the last recording.
     const std::string second = window->fileManager()->rows()[1].Path;
-    QTest::keyClick(window.get(), Qt::Key_PageDown);
+    PressKey(Qt::Key_PageDown);
     EXPECT_EQ(window->currentIndex(), 1);
     EXPECT_TRUE(test::WaitUntil([&] {
         QApplication::processEvents();
@@ -247,7 +247,7 @@ TEST_F(MainWindow, PlaybackCommandsByButtonAndKey) {
     }));
     EXPECT_FALSE(window->barButton(5)->isEnabled());
     EXPECT_TRUE(window->barButton(1)->isEnabled());
-    QTest::keyClick(window.get(), Qt::Key_PageUp);
+    PressKey(Qt::Key_PageUp);
     EXPECT_EQ(window->currentIndex(), 0);
     EXPECT_FALSE(window->barButton(1)->isEnabled());
     // "前" on the first recording (from the view's menu, the button being disabled) rewinds it.
@@ -255,7 +255,7 @@ TEST_F(MainWindow, PlaybackCommandsByButtonAndKey) {
         QApplication::processEvents();
         return window->loaded() && ops.GetPosition(&ctx) >= 0;
     }));
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     EXPECT_TRUE(test::WaitUntil([&] {
         QApplication::processEvents();
         return ops.GetPosition(&ctx) > 5;

@@ -11,10 +11,12 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "tests/support/process.h"
 #include "tests/support/wait.h"
 #include "texts/ui_texts.h"
+#include "tools/gen/frame_strip.h"
 #include "ui/main/c_quovel_dlg.h"
 #include "ui/main/window_layout.h"
 #include "views/c_info_dlg.h"
@@ -92,7 +95,50 @@ class MainWindow : public ::testing::Test {
         window->move(100, 80);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The window gets the keyboard as a desktop gives it to a window that starts.
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QApplication::processEvents();  // the deferred steps of the start
+    }
+    // A key as the window system delivers it: to the native window that has the keyboard
+    // (the main window's, unless another took it), where Qt's focus routing decides which
+    // widget sees it. Never straight to a handler.
+    void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWindow* target = QGuiApplication::focusWindow();
+        QTest::keyClick(target != nullptr ? target : window->windowHandle(), key, modifiers);
+        QApplication::processEvents();
+    }
+    // A click on a child of the main window, at `at` inside it (its middle when not given),
+    // delivered to the window's native window at the window's coordinates: Qt finds the
+    // widget under the pointer and moves the focus as its policy says.
+    void ClickOn(QWidget* child, QPoint at = QPoint(-1, -1),
+                 Qt::MouseButton button = Qt::LeftButton) {
+        if (at == QPoint(-1, -1)) {
+            at = child->rect().center();
+        }
+        QTest::mouseClick(window->windowHandle(), button, {}, child->mapTo(window.get(), at));
+        QApplication::processEvents();
+    }
+    // The frame the view shows, from the strip in the engine's own picture of it (the flat
+    // view of the generated recordings).
+    std::optional<uint32_t> ShownFrame() {
+        EngineContext& ctx = window->engine();
+        const EngineOps& ops = GetEngineOps();
+        const fs::path file = folder / "shown.jpg";
+        fs::remove(file);
+        ops.Repaint(&ctx);
+        if (ops.SaveSnapshot(&ctx, file.string().c_str()) != 1) {
+            return std::nullopt;
+        }
+        // Back at the recording's own size, where the strip's cells lie on whole pixels.
+        int32_t width = 0, height = 0;
+        ops.GetVideoSize(&ctx, &width, &height);
+        const QImage grey =
+            QImage(QString::fromStdString(file.string()))
+                .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_Grayscale8);
+        return gen::ReadFrameStrip(grey.constBits(), static_cast<int>(grey.bytesPerLine()),
+                                   grey.width(), grey.height());
     }
     // Runs the event loop until `done` holds; false when the limit passed first.
     static bool Wait(const std::function<bool()>& done,

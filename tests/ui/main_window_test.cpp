@@ -183,7 +183,7 @@ TEST_F(MainWindow, MovedByItsTopStripButNotInFullScreenAndKeysChangeNothing) {
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, QPoint(560, 60));
     EXPECT_EQ(window->pos(), moved);
     for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
-        QTest::keyClick(window.get(), static_cast<Qt::Key>(key));
+        PressKey(static_cast<Qt::Key>(key));
         EXPECT_TRUE(window->isVisible()) << key;
     }
     ASSERT_TRUE(window->EnterFullScreen());

@@ -27,24 +27,6 @@ class PlaybackFlow : public MainWindow {
   protected:
     EngineContext& ctx() { return window->engine(); }
     const EngineOps& ops = GetEngineOps();
-    // The frame the flat view shows, from the strip in the engine's own picture of it.
-    std::optional<uint32_t> ShownFrame() {
-        const fs::path file = folder / "shown.jpg";
-        fs::remove(file);
-        ops.Repaint(&ctx());
-        if (ops.SaveSnapshot(&ctx(), file.string().c_str()) != 1) {
-            return std::nullopt;
-        }
-        // Back at the recording's own size, where the strip's cells lie on whole pixels.
-        int32_t width = 0, height = 0;
-        ops.GetVideoSize(&ctx(), &width, &height);
-        const QImage grey =
-            QImage(QString::fromStdString(file.string()))
-                .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_Grayscale8);
-        return gen::ReadFrameStrip(grey.constBits(), static_cast<int>(grey.bytesPerLine()),
-                                   grey.width(), grey.height());
-    }
     // The x inside the seek slider that points at `position`.
     int SliderX(int position) {
         const CSkinSliderCtrl* s = window->seekSlider();
@@ -99,7 +81,7 @@ TEST_F(PlaybackFlow, TheNextRecordingWaitsButTheNextFolderPlaysOnItsOwn) {
     ASSERT_EQ(tree->currentItem(), tree->topLevelItem(0));
     const std::string second = files->rows()[1].Path;
 
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     ASSERT_EQ(ctx().PlayState, MovieState::kPlaying);
     // Within the folder the next recording opens and rests at its first frame.
     ASSERT_TRUE(Wait([&] { return window->currentIndex() == 1 && window->loaded(); }));
@@ -112,7 +94,7 @@ TEST_F(PlaybackFlow, TheNextRecordingWaitsButTheNextFolderPlaysOnItsOwn) {
 
     // At the end of the folder's last recording the next folder is listed and its first
     // recording plays without being asked.
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     ASSERT_TRUE(Wait([&] { return tree->currentItem() == tree->topLevelItem(1); }));
     ASSERT_TRUE(Wait([&] { return window->loaded() && ctx().PlayState == MovieState::kPlaying; }));
     EXPECT_EQ(window->currentIndex(), 0);
@@ -127,7 +109,7 @@ TEST_F(PlaybackFlow, TheLastRecordingOfTheCardOpensAgainAtItsStart) {
     MakeOnCard("--size 256 --seconds 2 --folders 1 --per-folder 1");
     ASSERT_TRUE(WaitLoaded());
     const std::string only = ctx().Track.Path;
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     ASSERT_TRUE(Wait([&] { return ops.GetPosition(&ctx()) > 30; }));
     // The end: the recording is opened again and rests at its start.
     ASSERT_TRUE(Wait([&] { return !window->loaded(); }));
@@ -144,7 +126,7 @@ TEST_F(PlaybackFlow, WhilePlayingThePanelsFollowWithoutTheVideoDrawnAgain) {
     ASSERT_TRUE(WaitLoaded());
     auto* access = dynamic_cast<FfmpegPlayerAccess*>(ctx().Player.get());
     ASSERT_NE(access, nullptr);
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     ASSERT_TRUE(Wait([&] { return ops.GetPosition(&ctx()) > 10; }));
     // Half a second of position ticks: the seek bar and the panels move, the presenter draws
     // each frame once, and nothing draws the video again on top.
@@ -164,9 +146,9 @@ TEST_F(PlaybackFlow, ASeekNearTheEndStopsShortByTheMarginWhileTheViewsShowTheFra
     ASSERT_TRUE(WaitLoaded());
     const int frames = static_cast<int>(ops.GetFrameCount(&ctx()));
     ASSERT_GT(frames, 1100);
-    QTest::keyClick(window.get(), Qt::Key_Space);
-    QTest::keyClick(window.get(), Qt::Key_Plus);
-    QTest::keyClick(window.get(), Qt::Key_Plus);
+    PressKey(Qt::Key_Space);
+    PressKey(Qt::Key_Plus);
+    PressKey(Qt::Key_Plus);
     ASSERT_EQ(ctx().RateCode, 4);
     const int asked = frames - 10;
     window->SeekTo(asked);
@@ -197,7 +179,7 @@ TEST_F(PlaybackFlow, TheSeekTrackJumpsAtOnceAndTheThumbSeeksOnItsRelease) {
     MakeOnCard("--size 256 --seconds 40 --folders 1 --per-folder 1");
     ASSERT_TRUE(WaitLoaded());
     CSkinSliderCtrl* slider = window->seekSlider();
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     ASSERT_TRUE(Wait([&] { return ops.GetPosition(&ctx()) > 5; }));
     // A click on the track away from the thumb: there at once, and playing on.
     const int target = 600;
@@ -211,7 +193,7 @@ TEST_F(PlaybackFlow, TheSeekTrackJumpsAtOnceAndTheThumbSeeksOnItsRelease) {
     EXPECT_LT(ops.GetPosition(&ctx()), target + 200);
 
     // Pause, then drag the thumb: the views preview, the engine stays until the release.
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     ASSERT_EQ(ctx().PlayState, MovieState::kPaused);
     // The last frames queued before the pause may still be drawn: wait for the picture to rest.
     std::optional<uint32_t> pausedOn = ShownFrame();
@@ -284,7 +266,7 @@ TEST_F(PlaybackFlow, GraphClicksJumpBetweenTheEventsAndWrapAround) {
         Shot("paused-on-event-layout" + std::to_string(window->layoutMode()));
         Click(window->sizeButton());
     }
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     for (int layout = 0; layout < 3; ++layout) {
         Shot("playing-layout" + std::to_string(window->layoutMode()));
         Click(window->sizeButton());
@@ -342,7 +324,7 @@ TEST_F(PlaybackFlow, APulledCardClosesEverythingAndEndsTheProgramThatRanFromIt) 
     const fs::path card = folder / "card";
     MakeOnCard("--size 128 --seconds 10 --folders 1 --per-folder 2");
     ASSERT_TRUE(WaitLoaded());
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     ASSERT_EQ(ctx().PlayState, MovieState::kPlaying);
     fs::rename(card, folder / "pulled");
     ASSERT_TRUE(Wait([&] { return ctx().PlayState == MovieState::kClosed; }));
@@ -402,11 +384,11 @@ TEST_F(PlaybackFlow, AClipOfAnotherProgramPlaysAsOneFileWithoutSensorData) {
         return Wait([&] { return ops.GetPosition(&ctx()) == frame; });
     };
     for (int step = 1; step <= 3; ++step) {
-        QTest::keyClick(window.get(), Qt::Key_Right);
+        PressKey(Qt::Key_Right);
         ASSERT_TRUE(waitForFrame(step));
         EXPECT_EQ(ShownFrame(), std::optional<uint32_t>(step));
     }
-    QTest::keyClick(window.get(), Qt::Key_Left);
+    PressKey(Qt::Key_Left);
     ASSERT_TRUE(waitForFrame(2));
     EXPECT_EQ(ShownFrame(), std::optional<uint32_t>(2));
     Shot("clip-of-another-program");

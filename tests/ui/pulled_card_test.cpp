@@ -239,7 +239,7 @@ TEST_P(PulledCard, WhileTheNextRecordingIsPrefetched) {
     MakeOnCard("--size 128 --seconds 4 --folders 1 --per-folder 3");
     // The first frame is shown as the prefetch of the next recording starts.
     ASSERT_TRUE(WaitLoaded());
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     Pull();
     ASSERT_TRUE(Wait([&] { return window->engine().PlayState == MovieState::kClosed; }));
     Settle();
@@ -255,7 +255,7 @@ TEST_P(PulledCard, WhilePlayingARecordingThatShrinks) {
     const RecordingList rows = window->fileManager()->rows();
     const std::string playing = window->engine().Track.Path;
     ASSERT_EQ(playing, rows[0].Path);
-    QTest::keyClick(window.get(), Qt::Key_Space);
+    PressKey(Qt::Key_Space);
     ASSERT_EQ(window->engine().PlayState, MovieState::kPlaying);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&window->engine()) > 5; }));
     fs::resize_file(playing, fs::file_size(playing) / 3);

@@ -14,10 +14,12 @@ std::array<bool, kButtonCount> ComputeButtonStates(const ButtonContext& c) {
     }
     const bool playing = c.playState == MovieState::kPlaying;
     const bool single = c.listSize == 1;
-    on[0] = playing || c.playState == MovieState::kPaused;
+    // "先頭" as soon as there is a way back: playing, paused, or resting after a seek or a
+    // step anywhere but at the start.
+    on[0] = playing || c.playState == MovieState::kPaused || (c.loaded && c.position > 0);
     on[1] = !single && c.currentIndex > 0;
     on[2] = playing || c.loaded;
-    on[3] = playing && c.rateCode >= -1;
+    on[3] = playing && c.rateCode > -4;  // down to x1/4
     on[4] = playing && c.rateCode < 4;
     on[5] = !single && c.currentIndex < c.listSize - 1;
     on[6] = c.loaded;

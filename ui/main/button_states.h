@@ -15,6 +15,7 @@ struct ButtonContext {
     int currentIndex = -1;
     bool loaded = false;  // the engine's track-loaded flag
     MovieState playState = MovieState::kClosed;
+    int64_t position = 0;  // the frame shown
     int rateCode = 1;
     SourceKind sourceKind = SourceKind::kCard;
     int layout = 0;

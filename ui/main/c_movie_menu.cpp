@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
+#include <algorithm>
 
 #include "widgets/ui_text.h"
 
@@ -56,10 +57,14 @@ class MenuStyle : public QProxyStyle {
                            const QWidget* widget) const override {
         if (type == CT_MenuItem) {
             const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            const int least = fullScreen_ ? 220 : 100;
             if (item != nullptr && item->menuItemType == QStyleOptionMenuItem::Separator) {
-                return {fullScreen_ ? 220 : 100, 7};
+                return {least, 7};
             }
-            return {fullScreen_ ? 220 : 100, 20};
+            // At least the skin's width, and wide enough for the item's whole text after the
+            // check mark's place (the menu takes its widest item's width).
+            const int text = item != nullptr ? item->fontMetrics.horizontalAdvance(item->text) : 0;
+            return {std::max(least, kTextLeft + text + kTextRight), 20};
         }
         return QProxyStyle::sizeFromContents(type, option, size, widget);
     }
@@ -85,8 +90,8 @@ class MenuStyle : public QProxyStyle {
         const QRect r = option->rect;
         p->fillRect(r, fill);
         p->setPen(text);
-        p->drawText(r.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    item->text);
+        p->drawText(r.adjusted(kTextLeft, 0, 0, 0),
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item->text);
         if (item->checked) {
             const int h = r.height();
             const QPoint points[] = {{r.left() + 3, r.top() + 4},
@@ -98,6 +103,8 @@ class MenuStyle : public QProxyStyle {
     }
 
   private:
+    static constexpr int kTextLeft = 20;   // the check mark's place
+    static constexpr int kTextRight = 12;  // room after the text
     bool fullScreen_;
 };
 
@@ -108,7 +115,7 @@ std::vector<MenuItem> BuildPlayingMenu(const MenuContext& c) {
     m.push_back(Item(38002, c.paused ? 86 : 85));
     m.push_back(Item(38000, 90));
     m.push_back(Item(38004, 82, c.rateCode >= 4 || c.paused));
-    m.push_back(Item(38003, 88, c.rateCode <= -1 || c.paused));
+    m.push_back(Item(38003, 88, c.rateCode <= -4 || c.paused));
     m.push_back(kSeparator);
     AddViewItems(&m, c);
     return m;

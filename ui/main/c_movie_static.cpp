@@ -1,5 +1,7 @@
 #include "ui/main/c_movie_static.h"
 
+#include <QWheelEvent>
+
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -20,6 +22,9 @@ CMovieStatic::CMovieStatic(EngineContext& ctx, MovieViewHost& host, CMoment& mom
     : ctx_(ctx), ops_(GetEngineOps()), host_(host), moment_(moment) {
     setSurfaceType(QWindow::OpenGLSurface);
     setFormat(VideoSurfaceFormat());
+    // A click on the picture must not move the keyboard focus into this native window, where
+    // no key of the player's would be seen.
+    setFlag(Qt::WindowDoesNotAcceptFocus);
     singleClick_.setSingleShot(true);
     connect(&singleClick_, &QTimer::timeout, this, [this] { OnSingleClickTimer(); });
     guard_.setInterval(500);
@@ -153,6 +158,16 @@ void CMovieStatic::StopTimers() {
 void CMovieStatic::MenuShown() {
     singleClick_.stop();
     dragging_ = false;
+}
+
+void CMovieStatic::wheelEvent(QWheelEvent* e) {
+    wheelAngle_ += e->angleDelta().y();
+    const int notches = wheelAngle_ / 120;
+    wheelAngle_ -= notches * 120;
+    if (enabled_ && notches != 0 && width() > 0 && height() > 0) {
+        host_.OnViewWheel(e->position().toPoint(), notches);
+    }
+    e->accept();
 }
 
 void CMovieStatic::mousePressEvent(QMouseEvent* e) {

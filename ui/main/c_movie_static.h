@@ -25,6 +25,8 @@ class MovieViewHost {
   public:
     virtual ~MovieViewHost() = default;
     virtual void OnViewZoomStep(QPoint click) = 0;
+    // The wheel turned over the picture: whole notches, up (positive) zooms in at `at`.
+    virtual void OnViewWheel(QPoint at, int notches) = 0;
     virtual void OnViewDoubleClick() = 0;
     virtual void OnViewContextMenu(QPoint screen) = 0;
     virtual void OnPlayerOpened() = 0;
@@ -77,7 +79,7 @@ class CMovieStatic : public QWindow, public MessageTarget, public ViewTarget {
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
-    void wheelEvent(QWheelEvent*) override {}
+    void wheelEvent(QWheelEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
   private:
@@ -101,6 +103,7 @@ class CMovieStatic : public QWindow, public MessageTarget, public ViewTarget {
     bool customCursor_ = false;
     QPoint press_, last_, release_;
     float zoom_ = 1.0f;
+    int wheelAngle_ = 0;  // eighths of a degree not yet a whole notch
     std::atomic<int> viewMode_{0};
 
     QTimer singleClick_;  // 201: the system's double-click time, once

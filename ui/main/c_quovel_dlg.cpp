@@ -144,10 +144,6 @@ CquovelDlg::~CquovelDlg() {
     }
 }
 
-void CquovelDlg::reject() {
-    jobs_.Cancel();
-}
-
 QWidget* CquovelDlg::panel(const char* name) const {
     return findChild<QWidget*>(QString::fromUtf8(name));
 }
@@ -233,6 +229,9 @@ void CquovelDlg::Initialise() {
     connect(&settleTimer_, &QTimer::timeout, this, [this] { OnSettleTimer(); });
     connect(&timeoutTimer_, &QTimer::timeout, this, [this] { OnSelectTimeout(); });
     connect(&afterOpenTimer_, &QTimer::timeout, this, [this] { OnAfterOpen(); });
+    // The keyboard starts on the list of recordings: Up and Down move through it, and the
+    // player's keys act from there as from anywhere in the window.
+    files_->list()->setFocus(Qt::OtherFocusReason);
     // 23: done; the rest follows the first turn of the event loop.
     state_.initialised = true;
     PostAppMessage(this, UWM_INIT_DONE);
@@ -249,6 +248,9 @@ void CquovelDlg::CreateChildren() {
     logo_ = new CLogoDlg(this);
     movie_ = new CMovieStatic(ctx_, *this, moment_);
     videoContainer_ = QWidget::createWindowContainer(movie_, this);
+    // A click on the picture leaves the keyboard where it was: the video's native window
+    // never takes the focus (the player's keys reach the window either way, PlayerKeys).
+    videoContainer_->setFocusPolicy(Qt::NoFocus);
     const MapOptions map = options_.map ? *options_.map : ReadMapOptions(settings_);
     mapWrap_ = std::make_unique<CGoogleMapDlgWrap>(ctx_, this, this, map);
     map_ = mapWrap_->widget();
@@ -271,6 +273,7 @@ void CquovelDlg::CreateChildren() {
     // Drawn by the window itself (a native bar would break the map view's composition): while
     // it shows, the video gives way to it (ShowJobProgress).
     CreateButtons();
+    new PlayerKeys(*this, [this](int key) { OnPlayerKey(key); });
 }
 
 void CquovelDlg::CreateButtons() {

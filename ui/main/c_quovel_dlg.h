@@ -8,6 +8,7 @@
 // the file jobs' thread (FileJobRunner) and the layouts' rectangles (window_layout.h).
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -34,6 +35,7 @@
 #include "ui/main/file_job_runner.h"
 #include "ui/main/movie_interaction.h"
 #include "ui/main/opening_sequence.h"
+#include "ui/main/player_keys.h"
 #include "ui/main/window_layout.h"
 #include "ui/main/window_message_ids.h"
 #include "video/render/view_control.h"
@@ -195,6 +197,7 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
 
     // MovieViewHost: the video view's direct notifications.
     void OnViewZoomStep(QPoint click) override;
+    void OnViewWheel(QPoint at, int notches) override;
     void OnViewDoubleClick() override;
     void OnViewContextMenu(QPoint screen) override;
     void OnPlayerOpened() override;  // opening, stage 2
@@ -204,6 +207,7 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     // FileManagerHost.
     void OnFolderSelected(QTreeWidgetItem* item) override;
     void OnRecordingSelected(int row) override;
+    void OnListFiltered(int keptRow) override;
     CFilerContainerDlg* fileManager() const { return files_; }
     // The browse command: the source dialog, then the file manager opens the choice.
     void BrowseSource();
@@ -214,9 +218,9 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
 
   public slots:
     void accept() override {}  // Enter does nothing
-    // Escape cancels a running file job (the clip export stops after its picture); it does
-    // nothing else.
-    void reject() override;
+    // Escape reaches the window through its player keys (OnPlayerKey); the dialog's own
+    // cancel does nothing.
+    void reject() override {}
 
   protected:
     bool event(QEvent*) override;
@@ -230,7 +234,6 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     void closeEvent(QCloseEvent*) override;
     void moveEvent(QMoveEvent*) override;
     void contextMenuEvent(QContextMenuEvent*) override;
-    void keyPressEvent(QKeyEvent*) override;
 
   private:
     // The state of the window, in the order the description keeps it.
@@ -336,6 +339,10 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     void PreviousRecording();
     void NextRecording();
     void StepFrame(int delta);  // while paused or stopped: one frame back or on
+    // A player key pressed anywhere in the window (PlayerKeys): Escape cancels a running file
+    // job (the clip export stops after its picture) or ends full screen, the others do what
+    // their buttons do.
+    void OnPlayerKey(int key);
 
     // position_refresh.cpp
     void OnPositionTick();
@@ -360,6 +367,8 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     // changed since it last was (the idle timer's and the position tick's look).
     void RefreshMapOrLogo();
     void ResetZoom();
+    // Where the zoom centres when reset: the layout's centre, or the screen's in full screen.
+    QPoint ZoomCentre() const;
     void ApplyZoom();
     void SendViewAspect();
     // Enables the bar's buttons by the rules of the current state.
@@ -420,15 +429,22 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
         MovieState before = MovieState::kClosed;
         bool thumb = false;  // the press hit the thumb: the release seeks
         bool moved = false;
+        QElapsedTimer preview;  // since the thumb's picture was last shown
     } seekDrag_;
+    static constexpr int kThumbPreviewMs = 150;
     FileJobRunner jobs_;
+    // The widget that had the keyboard while the panels waited for an opening.
+    QPointer<QWidget> focusBeforeWait_;
     ClipMarks clipMarks_;
     ViewPath viewPath_;
     std::unique_ptr<GLPresentEngine> clipEngine_;  // lent to a clip's job while it runs
     // What the window keeps while a job runs.
     struct JobView {
         int resumeRow = -1;  // the recording taken up again when the job ends
-        QRect videoRect;     // the video's place while the bar takes its bottom
+        // Where it was, and the frame it goes back to once it is open again (-1: its start).
+        std::string resumePath;
+        int64_t resumeFrame = -1;
+        QRect videoRect;  // the video's place while the bar takes its bottom
     } jobView_;
     QTimer settleTimer_;     // TIMER_SELECT_SETTLE, 500 ms once
     QTimer timeoutTimer_;    // TIMER_SELECT_TIMEOUT, 30 s once

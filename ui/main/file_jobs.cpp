@@ -28,6 +28,8 @@ bool CquovelDlg::StartFileJob(FileJob job, std::function<void()> succeeded,
     // Every job reads or removes recordings' files: the open one is closed before it starts,
     // and taken up again when it ends.
     jobView_.resumeRow = currentIndex_;
+    jobView_.resumePath = ctx_.MovieLoaded != 0 ? ctx_.Track.Path : std::string();
+    jobView_.resumeFrame = ctx_.MovieLoaded != 0 ? seek_->pos() : -1;
     CloseRecording();
     ShowJobProgress(true);
     for (CSkinButton* b : bar_) {
@@ -81,7 +83,8 @@ void CquovelDlg::OnJobRelist() {
     }
     currentIndex_ = -1;
     jobView_.resumeRow = 0;
-    ForgetClip();  // the rows it named are gone or renumbered
+    jobView_.resumeFrame = -1;  // the list is new: its first recording starts at its start
+    ForgetClip();               // the rows it named are gone or renumbered
     if (kind == SourceKind::kCard && files_->GetAllRecordings().empty()) {
         SetEnlarged(false);
         state_.csvAvailable = false;
@@ -108,8 +111,8 @@ void CquovelDlg::OnJobDone() {
     ApplyMapOrLogo();
     UpdateButtons();
     ShowJobProgress(false);
-    // The recording is taken up again from its start (the first of the list after a relist),
-    // unless its source went meanwhile.
+    // The recording is taken up again where it was (the first of the list, from its start,
+    // after a relist), unless its source went meanwhile.
     const int current = std::max(jobView_.resumeRow, 0);
     if (!jobs_.sourceLost() && current < static_cast<int>(files_->rows().size())) {
         currentIndex_ = -1;

@@ -244,6 +244,7 @@ void CquovelDlg::UpdateButtons() {
     c.currentIndex = currentIndex_;
     c.loaded = ctx_.MovieLoaded != 0;
     c.playState = ctx_.PlayState;
+    c.position = seek_->pos();
     c.rateCode = ctx_.RateCode;
     c.sourceKind = files_->sourceKind();
     c.layout = state_.layout;
@@ -297,6 +298,11 @@ void CquovelDlg::SyncBusyCursor() {
 }
 
 void CquovelDlg::SetPanelsEnabled(bool on, bool keepList) {
+    // Disabling the widget that has the keyboard moves it on; it comes back when the panels do.
+    QWidget* focus = QApplication::focusWidget();
+    if (!on && focus != nullptr && focus->window() == this && !focusBeforeWait_) {
+        focusBeforeWait_ = focus;
+    }
     for (CSkinButton* b : {closeButton_, sizeButton_, minimiseButton_}) {
         b->setEnabled(on);
     }
@@ -308,6 +314,11 @@ void CquovelDlg::SetPanelsEnabled(bool on, bool keepList) {
     }
     if (!on) {
         pad_->DisableAll();
+    } else if (focusBeforeWait_) {
+        if (focusBeforeWait_->isEnabled() && focusBeforeWait_->isVisible()) {
+            focusBeforeWait_->setFocus(Qt::OtherFocusReason);
+        }
+        focusBeforeWait_.clear();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cmath>
 #include <filesystem>
 
 #include "files/c_source_open_dlg.h"
@@ -33,6 +34,7 @@ bool CquovelDlg::event(QEvent* e) {
         case UWM_SLIDER_PRESS:
         case UWM_SLIDER_TRACK:
         case UWM_SLIDER_RELEASE:
+        case UWM_SLIDER_WHEEL:
             OnSliderMessage(m->message(), static_cast<int>(m->wParam), static_cast<int>(m->lParam));
             return true;
         case UWM_OPEN_READY:
@@ -103,7 +105,11 @@ bool CquovelDlg::event(QEvent* e) {
 void CquovelDlg::OnSliderMessage(uint32_t message, int id, int position) {
     if (id == 38101) {
         // The volume follows drags and the release; a press alone does nothing.
-        if (message != UWM_SLIDER_PRESS) {
+        if (message == UWM_SLIDER_WHEEL) {
+            // A notch is a twentieth of the range.
+            ApplyVolume(static_cast<uint16_t>(
+                std::clamp(static_cast<int>(state_.volume) + position * 65535 / 20, 0, 65535)));
+        } else if (message != UWM_SLIDER_PRESS) {
             ApplyVolume(static_cast<uint16_t>(std::clamp(position, 0, 65535)));
         }
         return;
@@ -112,11 +118,19 @@ void CquovelDlg::OnSliderMessage(uint32_t message, int id, int position) {
         return;
     }
     switch (message) {
+        case UWM_SLIDER_WHEEL:
+            // A notch up is a second on, down a second back, playing or not.
+            if (seekDrag_.before == MovieState::kClosed && ctx_.FrameDurationMs > 0) {
+                const int64_t second = std::lround(1000.0 / ctx_.FrameDurationMs);
+                SeekTo(std::max<int64_t>(ops_.GetPosition(&ctx_), 0) + position * second);
+            }
+            break;
         case UWM_SLIDER_PRESS:
             if (Ending()) {
                 return;
             }
-            seekDrag_ = {ctx_.PlayState, !seek_->pressOutsideThumb(), false};
+            seekDrag_ = {ctx_.PlayState, !seek_->pressOutsideThumb(), false, {}};
+            seekDrag_.preview.start();
             if (ctx_.PlayState == MovieState::kPlaying) {
                 ops_.Pause(&ctx_);
             }
@@ -137,6 +151,12 @@ void CquovelDlg::OnSliderMessage(uint32_t message, int id, int position) {
                     ops_.Pause(&ctx_);
                 }
                 RefreshViewsAt(position);
+                // The picture follows the thumb a few times a second: a seek shows its frame
+                // before it returns, so the drag waits for one picture at a time.
+                if (seekDrag_.thumb && seekDrag_.preview.elapsed() >= kThumbPreviewMs) {
+                    ops_.SeekFrameAlias(&ctx_, position);
+                    seekDrag_.preview.restart();
+                }
             }
             break;
         case UWM_SLIDER_RELEASE:
@@ -313,16 +333,31 @@ void CquovelDlg::OnViewContextMenu(QPoint screen) {
     }
 }
 
+QPoint CquovelDlg::ZoomCentre() const {
+    return state_.fullScreen ? QPoint(movie_->width() / 2, movie_->height() / 2)
+                             : ComputeLayout(state_.layout, false).zoomCentre;
+}
+
 void CquovelDlg::OnViewZoomStep(QPoint click) {
     if (movie_->width() <= 0 || movie_->height() <= 0) {
         return;
     }
     const PictureRect& p = ctx_.VideoRect;
     const QRect picture(QPoint(p.left, p.top), QPoint(p.right - 1, p.bottom - 1));
-    const QPoint centre = state_.fullScreen ? QPoint(movie_->width() / 2, movie_->height() / 2)
-                                            : ComputeLayout(state_.layout, false).zoomCentre;
-    state_.zoom.Step(click, picture, QRect(0, 0, movie_->width(), movie_->height()), centre);
+    state_.zoom.Step(click, picture, QRect(0, 0, movie_->width(), movie_->height()), ZoomCentre());
     ApplyZoom();
+}
+
+void CquovelDlg::OnViewWheel(QPoint at, int notches) {
+    // In up to the click's largest zoom, out back to none; the wheel never wraps round as
+    // the clicks do.
+    for (; notches > 0 && state_.zoom.factor < kMaxZoom; --notches) {
+        OnViewZoomStep(at);
+    }
+    if (notches < 0 && state_.zoom.factor > 1.0f) {
+        state_.zoom.StepOut(-notches, ZoomCentre());
+        ApplyZoom();
+    }
 }
 
 void CquovelDlg::OnViewDoubleClick() {
@@ -339,24 +374,28 @@ void CquovelDlg::OnViewResized() {
 }
 
 void CquovelDlg::BrowseSource() {
-    if (ctx_.Ready && ctx_.PlayState == MovieState::kPlaying) {
+    // The dialog comes first: cancelling it, or a choice that does not exist, changes nothing
+    // (the recording stays where it was, and plays on if it played).
+    const bool wasPlaying = ctx_.Ready && ctx_.PlayState == MovieState::kPlaying;
+    if (wasPlaying) {
         ops_.Pause(&ctx_);
+    }
+    CSourceOpenDlg dialog(settings_, *options_.drives, this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const std::string path = accepted ? SourcePathToOpen(dialog.ChosenText()) : std::string();
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) {
+        if (wasPlaying && ctx_.Ready) {
+            ops_.Play(&ctx_);
+        }
+        UpdateButtons();
+        return;
     }
     StopPlayback();
     info_->StatusByte = 'R';
     SetEnlarged(false);
     state_.csvAvailable = false;
     CloseRecordingViews();
-    CSourceOpenDlg dialog(settings_, *options_.drives, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        UpdateButtons();
-        return;
-    }
-    const std::string path = SourcePathToOpen(dialog.ChosenText());
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) {
-        return;
-    }
     files_->LoadSource(path, static_cast<SourceKind>(dialog.kind()));
     state_.csvAvailable =
         files_->sourceKind() == SourceKind::kCard && !files_->GetAllRecordings().empty();

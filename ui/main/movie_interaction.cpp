@@ -54,10 +54,17 @@ void ZoomState::Step(QPoint click, const QRect& picture, const QRect& client, QP
     centre = QPoint(x, y);
     offset = QPoint(click.x() - x, click.y() - y);
     factor += 1.0f;
-    if (factor > 3.0f) {
+    if (factor > kMaxZoom) {
         Reset(layoutCentre);
     }
     point = click;
+}
+
+void ZoomState::StepOut(int steps, QPoint layoutCentre) {
+    factor -= static_cast<float>(steps);
+    if (factor <= 1.0f) {
+        Reset(layoutCentre);
+    }
 }
 
 }  // namespace tavrilo

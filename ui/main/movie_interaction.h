@@ -20,6 +20,9 @@ bool MomentumStep(CMoment& m, int viewMode);
 
 // The main window's zoom: the picture's centre, the pan and the factor (1 = none, each step
 // adds 1, a step past 3 resets).
+// The largest zoom a click reaches; the next click goes back to none.
+inline constexpr float kMaxZoom = 3.0f;
+
 struct ZoomState {
     QPoint centre;
     QPoint point;  // where the last zoom step was asked for
@@ -30,6 +33,8 @@ struct ZoomState {
     // A zoom step at `click`, with the engine's picture rectangle and the view's client
     // rectangle; resets when the factor would pass 3.
     void Step(QPoint click, const QRect& picture, const QRect& client, QPoint layoutCentre);
+    // `steps` steps back towards no zoom, about the same centre; at 1 the zoom is reset.
+    void StepOut(int steps, QPoint layoutCentre);
 };
 
 }  // namespace tavrilo

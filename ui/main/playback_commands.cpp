@@ -1,7 +1,6 @@
 // The playback commands of the bar: to the start, the previous and next recording, play or
 // pause, slower and faster, the play button's two faces, and the keys that stand for them.
 
-#include <QKeyEvent>
 #include <QThread>
 #include <algorithm>
 #include <array>
@@ -26,9 +25,10 @@ struct KeySlot {
     int key;
     int slot;
 };
-constexpr std::array<KeySlot, 6> kKeySlots = {{{Qt::Key_Space, 2},
+constexpr std::array<KeySlot, 7> kKeySlots = {{{Qt::Key_Space, 2},
                                                {Qt::Key_Home, 0},
                                                {Qt::Key_Plus, 4},
+                                               {Qt::Key_Equal, 4},
                                                {Qt::Key_Minus, 3},
                                                {Qt::Key_PageUp, 1},
                                                {Qt::Key_PageDown, 5}}};
@@ -182,29 +182,36 @@ void CquovelDlg::StepFrame(int delta) {
     UpdateButtons();
 }
 
-void CquovelDlg::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
-        StepFrame(e->key() == Qt::Key_Left ? -1 : 1);
-        e->accept();
-        return;
-    }
-    if ((e->key() == Qt::Key_I || e->key() == Qt::Key_O) && !jobs_.running() && !flow_.busy) {
-        MarkClip(e->key() == Qt::Key_I);
-        e->accept();
-        return;
+void CquovelDlg::OnPlayerKey(int key) {
+    switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            StepFrame(key == Qt::Key_Left ? -1 : 1);
+            return;
+        case Qt::Key_I:
+        case Qt::Key_O:
+            if (!jobs_.running() && !flow_.busy) {
+                MarkClip(key == Qt::Key_I);
+            }
+            return;
+        case Qt::Key_Escape:
+            // A running job is cancelled first; otherwise full screen ends. Nothing else: the
+            // window never closes on Escape.
+            if (jobs_.running()) {
+                jobs_.Cancel();
+            } else if (state_.fullScreen) {
+                LeaveFullScreen();
+            }
+            return;
+        default:
+            break;
     }
     // Each key does what its button does, and only while the button could be pressed.
-    const auto key = std::find_if(kKeySlots.begin(), kKeySlots.end(),
-                                  [e](const KeySlot& k) { return k.key == e->key(); });
-    if (key == kKeySlots.end()) {
-        QDialog::keyPressEvent(e);  // Escape and Enter reach the dialog, which ignores them
-        return;
+    const auto found = std::find_if(kKeySlots.begin(), kKeySlots.end(),
+                                    [key](const KeySlot& k) { return k.key == key; });
+    if (found != kKeySlots.end() && bar_[static_cast<size_t>(found->slot)]->isEnabled()) {
+        OnCommand(kCommandBar + found->slot);
     }
-    const int slot = key->slot;
-    if (bar_[static_cast<size_t>(slot)]->isEnabled()) {
-        OnCommand(kCommandBar + slot);
-    }
-    e->accept();
 }
 
 }  // namespace tavrilo

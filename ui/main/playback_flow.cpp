@@ -188,6 +188,24 @@ void CquovelDlg::OnRecordingSelected(int row) {
     StartSelection(OpeningEvent{OpeningEvent::kSelected}, true);
 }
 
+void CquovelDlg::OnListFiltered(int keptRow) {
+    {
+        std::lock_guard lock(listMutex_);
+        currentIndex_ = keptRow;
+    }
+    if (files_->rows().empty()) {
+        // Nothing left to show.
+        if (ctx_.PlayState == MovieState::kPlaying) {
+            ops_.Pause(&ctx_);
+        }
+        CloseRecordingViews();
+        info_->Reset();
+        return;
+    }
+    CollectGroupTrack();
+    UpdateButtons();  // the previous and next recordings changed
+}
+
 void CquovelDlg::StartSelection(OpeningEvent event, bool clearInfo) {
     if (ctx_.PlayState == MovieState::kPlaying || ctx_.PlayState == MovieState::kPaused) {
         ops_.Stop(&ctx_);
@@ -425,6 +443,11 @@ void CquovelDlg::OnAfterOpen() {
     ops_.Repaint(&ctx_);
     ApplyMapOrLogo();
     StartPrefetch();
+    // After a file job, the recording it closed goes back to where it was.
+    if (jobView_.resumeFrame > 0 && ctx_.Track.Path == jobView_.resumePath) {
+        SeekTo(jobView_.resumeFrame);
+    }
+    jobView_.resumeFrame = -1;
 }
 
 void CquovelDlg::StartPrefetch() {

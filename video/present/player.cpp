@@ -130,12 +130,14 @@ int CPlayer::Pause() {
     clock_.Pause();
     presenter_.ClockPaused();
     audio_.Suspend();
-    // Where decoding fell behind the clock (fast play on a busy machine), the picture rests
-    // frames before the clock: paused, the position is the frame shown. The sound, read up to
-    // the clock, starts again from there with a seek.
+    // Paused, the position is the frame shown. The picture can rest frames before the clock
+    // (decoding fell behind on a busy machine), or on the frame after it: a frame is drawn
+    // when it is at most three quarters of a frame early. Either way the clock goes to the
+    // picture, so a step or a still starts from what the user sees. The sound, read up to the
+    // clock, starts again from there with a seek.
     const int64_t shown = presenter_.SettlePaused();
     if (shown >= 0 && clock_.rate() > 0 &&
-        times_.End100ns(times_.FrameAt100ns(shown)) <= clock_.Time()) {
+        times_.FrameAt100ns(shown) != times_.FrameAt100ns(clock_.Time())) {
         clock_.SetTime(shown);
         std::lock_guard lock(mutex_);
         shared_.demuxAhead = true;

@@ -1,0 +1,96 @@
+// Test entry for the desktop tests: the display's own window manager (openbox, started here
+// and stopped at the end) decides the focus as on a user's desktop. Run alone on a display of
+// their own (the test script gives them one): a window manager on a shared test display would
+// move the focus of the other tests' windows.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "tests/support/exit.h"
+#include "ui/main/window_process.h"
+
+// Xlib's macros clash with Qt's headers: after them.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+// A window manager has announced itself on the root window (the EWMH check window).
+bool WindowManagerRunning() {
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr) {
+        return false;
+    }
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    bool found = false;
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                               &format, &items, &after, &data) == Success) {
+            found = items == 1;
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+    }
+    XCloseDisplay(d);
+    return found;
+}
+
+pid_t StartWindowManager() {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 100 && pid > 0; ++i) {
+        if (WindowManagerRunning()) {
+            return pid;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return -1;  // it ended: not installed, or another one runs
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return pid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (std::getenv("DISPLAY") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    }
+    if (geteuid() == 0) {
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    }
+    pid_t manager = -1;
+    if (std::getenv("DISPLAY") != nullptr) {
+        manager = StartWindowManager();
+        if (manager > 0 && WindowManagerRunning()) {
+            setenv("TAVRILO_WINDOW_MANAGER", "openbox", 1);
+        } else {
+            std::fprintf(stderr, "desktop tests: openbox did not start; they skip\n");
+        }
+    }
+    tavrilo::PrepareWindowProcess();
+    QApplication app(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    if (manager > 0) {
+        kill(manager, SIGTERM);
+        waitpid(manager, nullptr, 0);
+    }
+    tavrilo::test::EndWithoutTeardown(result);
+}
