@@ -159,6 +159,8 @@ class Host : public FileManagerHost {
         panel->ListFolder(item);
     }
     void OnRecordingSelected(int) override { ++rows; }
+    void OnListFiltered(int keptRow) override { kept.push_back(keptRow); }
+    std::vector<int> kept;  // what each filter change said of the chosen recording
 };
 
 std::vector<std::string> Paths(const RecordingList& list) {
@@ -287,7 +289,19 @@ TEST_F(FilePanel, FilterThreeOffHidesKindsThreeAndSeven) {
         parked += kind == 3 || kind == 7;
     }
     ASSERT_GT(parked, 0) << "the generated folder holds parking recordings";
+    // The list's last row is chosen: the filter keeps it chosen where it stays listed.
+    panel->SelectRow(static_cast<int>(before) - 1);
+    const RecordingEntry chosen = panel->rows().back();
+    const bool chosenHidden = GetEventKind(chosen.Name) == 3 || GetEventKind(chosen.Name) == 7;
     QTest::mouseClick(panel->filterButton(3), Qt::LeftButton, {}, QPoint(6, 10));
+    ASSERT_EQ(host.kept.size(), 1u);
+    if (chosenHidden) {
+        EXPECT_EQ(host.kept[0], -1);
+    } else {
+        ASSERT_GE(host.kept[0], 0);
+        EXPECT_EQ(panel->rows()[static_cast<size_t>(host.kept[0])].Path, chosen.Path);
+        EXPECT_EQ(panel->list()->currentIndex().row(), host.kept[0]);
+    }
     EXPECT_FALSE(panel->filterButton(3)->isChecked());
     EXPECT_EQ(panel->rows().size(), before - static_cast<size_t>(parked));
     for (const RecordingEntry& e : panel->rows()) {

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "files/c_filer_container_dlg.h"
+#include "maintenance/c_setting_dlg.h"
 #include "tests/support/x_input.h"
 #include "tests/ui/main_window_fixture.h"
 #include "widgets/slider_geometry.h"
@@ -286,6 +287,22 @@ TEST_F(Desktop, TheFirstStepAfterAPauseIsExactAtEveryPausePoint) {
         ASSERT_TRUE(Settle([&] { return Position() == static_cast<int32_t>(*shown) - 1; }));
         EXPECT_EQ(ShownFrame(), std::optional<uint32_t>(*shown - 1));
     }
+}
+
+TEST_F(Desktop, EscapeClosesTheSettingsWindowAndTheKeyboardComesBack) {
+    MakeOnCard("--size 256 --seconds 4 --folders 1 --per-folder 2");
+    ASSERT_TRUE(Open(0));
+    Click(Middle(window->barButton(14)));
+    QWidget* settings = window->settingsWindow();
+    ASSERT_TRUE(Settle([&] { return settings->isVisible() && settings->isActiveWindow(); }));
+    // Keys go to the window that has the keyboard: the settings window takes Escape.
+    x.Key("Escape");
+    EXPECT_TRUE(Settle([&] { return !settings->isVisible(); }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(Settle([&] { return window->isActiveWindow(); }));
+    x.Key("space");
+    EXPECT_TRUE(Settle([&] { return ctx().PlayState == MovieState::kPlaying; }));
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/support/exit.h"
+#include "tests/support/window_test_env.h"
 #include "ui/main/window_process.h"
 
 // Xlib's macros clash with Qt's headers: after them.
@@ -70,12 +71,7 @@ pid_t StartWindowManager() {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (std::getenv("DISPLAY") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    }
-    if (geteuid() == 0) {
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    }
+    tavrilo::test::PrepareWindowTestEnvironment();
     pid_t manager = -1;
     if (std::getenv("DISPLAY") != nullptr) {
         manager = StartWindowManager();

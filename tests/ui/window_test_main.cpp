@@ -7,18 +7,13 @@
 #include <cstdlib>
 
 #include "tests/support/exit.h"
+#include "tests/support/window_test_env.h"
 #include "ui/main/window_process.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (std::getenv("DISPLAY") == nullptr) {
-        // Listing the tests (CTest's discovery) needs no display; running them does.
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    }
-    // The map's web view: no sandbox as root.
-    if (geteuid() == 0) {
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    }
+    // Listing the tests (CTest's discovery) needs no display; running them does.
+    tavrilo::test::PrepareWindowTestEnvironment();
     tavrilo::PrepareWindowProcess();
     QApplication app(argc, argv);
     tavrilo::test::EndWithoutTeardown(RUN_ALL_TESTS());

@@ -264,6 +264,8 @@ void CquovelDlg::OnCommand(int id) {
         case kCommandBar + 14:
             settingsDlg_->show();
             settingsDlg_->raise();
+            // The window asked for gets the keyboard (Escape closes it).
+            settingsDlg_->activateWindow();
             break;
         case kCommandBar + 13:
             DeleteCommand();
