@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string_view>
 
 #include "platform/mapped_file.h"
@@ -94,6 +95,7 @@ VideoTrackInfo Fail(ParseError::Kind kind, std::string why,
 
 // One track's boxes that say when its samples are shown.
 struct TrackTables {
+    const Box* mvhd = nullptr;  // the movie's timescale, in which edits are timed
     const Box* mdhd = nullptr;
     const Box* stts = nullptr;
     const Box* ctts = nullptr;
@@ -154,6 +156,25 @@ uint64_t SamplesInFile(const ByteSource& src, const TrackTables& t, uint64_t sam
     return samples;
 }
 
+// The file type box names a still-image family as its brand or among its compatible ones. Only
+// asked of a file without a movie: an image sequence with one plays as video.
+bool IsStillImage(const ByteSource& src, const Box& ftyp) {
+    const auto view = Payload(src, ftyp);
+    if (!view) {
+        return false;
+    }
+    const ByteView b = view->bytes();
+    // The major brand, then the compatible brands after the minor version.
+    for (size_t at = 0; at + 4 <= b.size(); at += at == 0 ? 8 : 4) {
+        for (const char* brand : {"heic", "heix", "mif1", "msf1", "avif", "avis"}) {
+            if (b.Equals(at, brand)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool IsVideo(const ByteSource& src, const std::vector<Box>& mdia) {
     const Box* hdlr = Find(mdia, "hdlr");
     if (hdlr == nullptr) {
@@ -163,12 +184,21 @@ bool IsVideo(const ByteSource& src, const std::vector<Box>& mdia) {
     return view && view->bytes().Equals(8, "vide");
 }
 
-std::optional<int64_t> EditStart(const ByteSource& src, const Box* elst) {
+std::optional<EditList> EditsOf(const ByteSource& src, const Box* elst) {
     if (elst == nullptr) {
-        return 0;
+        return EditList{};
     }
     const auto view = Payload(src, *elst);
-    return view ? EditMediaTime(view->bytes()) : std::nullopt;
+    return view ? ReadEditList(view->bytes()) : std::nullopt;
+}
+
+// The movie's timescale from "mvhd" (version 0 or 1); nullopt when it cannot be read.
+std::optional<uint32_t> MovieTimescale(const ByteSource& src, const Box* mvhd) {
+    const auto view = mvhd != nullptr ? Payload(src, *mvhd) : std::nullopt;
+    const auto version = view ? view->bytes().U8(0) : std::nullopt;
+    const auto scale =
+        version ? view->bytes().Be32(*version == 1 ? 20 : 12) : std::optional<uint32_t>();
+    return scale && *scale != 0 ? scale : std::nullopt;
 }
 
 struct Sample {
@@ -252,18 +282,35 @@ VideoTrackInfo TimesOfTrack(const ByteSource& src, const TrackTables& t) {
     if (auto failed = ReadSamples(src, t, limit, &samples)) {
         return *failed;
     }
+    const size_t listed = samples.size();
     samples.resize(SamplesInFile(src, t, samples.size()));
-    const auto editStart = EditStart(src, t.elst);
-    if (!editStart) {
+    if (listed > 0 && samples.empty()) {
+        return Fail(ParseError::Kind::kNotEnoughData,
+                    "the file's media data is missing: its pictures lie past its end",
+                    VideoProblem::kNoMediaData);
+    }
+    const auto edits = EditsOf(src, t.elst);
+    if (!edits) {
         return Fail(ParseError::Kind::kCorrupt, "the video's edit list (elst) cannot be read");
     }
+    // The edits are timed in the movie's timescale, the samples in the track's.
+    const uint32_t movieScale = MovieTimescale(src, t.mvhd).value_or(*timescale);
+    const auto toTrack = [&](int64_t movieTicks) {
+        return Rescale(movieTicks, *timescale, movieScale);
+    };
+    // An edit that ends before the media does drops the pictures past its end.
+    const int64_t editEnd =
+        edits->duration ? toTrack(*edits->duration) : std::numeric_limits<int64_t>::max();
     std::vector<int64_t> starts;
     starts.reserve(samples.size());
     int64_t end = 0;
     for (const Sample& s : samples) {
-        const int64_t start = s.composition - *editStart;
+        const int64_t start = s.composition - edits->mediaTime;
         if (start < 0) {
             continue;  // before the edit: decoded for what follows, never shown
+        }
+        if (start >= editEnd) {
+            continue;  // after the edit: never shown
         }
         starts.push_back(start);
         end = std::max(end, start + s.duration);
@@ -274,12 +321,14 @@ VideoTrackInfo TimesOfTrack(const ByteSource& src, const TrackTables& t) {
     std::sort(starts.begin(), starts.end());
     // Under an edit list the timeline starts with the first picture shown (FFmpeg's demuxer
     // counts from it): a cut whose edit starts between two pictures' times starts at the later.
-    if (t.elst != nullptr && starts.front() > 0) {
-        const int64_t first = starts.front();
+    // An empty edit in front delays the whole track: its first picture is shown that much
+    // after the movie's start, and the decoder's times say so.
+    if (t.elst != nullptr) {
+        const int64_t shift = toTrack(edits->empty) - starts.front();
         for (int64_t& start : starts) {
-            start -= first;
+            start += shift;
         }
-        end -= first;
+        end += shift;
     }
     VideoTrackInfo info;
     info.times = FrameTimes(*timescale, std::move(starts), end);
@@ -288,31 +337,50 @@ VideoTrackInfo TimesOfTrack(const ByteSource& src, const TrackTables& t) {
 
 }  // namespace
 
-std::optional<int64_t> EditMediaTime(ByteView b) {
+std::optional<EditList> ReadEditList(ByteView b) {
     const auto version = b.U8(0);
     const auto entries = b.Be32(4);
     if (!version || !entries || *version > 1) {
         return std::nullopt;
     }
-    const size_t width = *version == 1 ? 20 : 12;
+    const bool wide = *version == 1;
+    const size_t width = wide ? 20 : 12;
+    EditList list;
     for (uint32_t i = 0; i < *entries; ++i) {
-        const size_t at = 8 + size_t{i} * width + (*version == 1 ? 8 : 4);
-        std::optional<int64_t> media;
-        if (*version == 1) {
-            if (const auto t = b.Be64(at)) {
-                media = static_cast<int64_t>(*t);
-            }
-        } else if (const auto t = b.Be32(at)) {
-            media = static_cast<int32_t>(*t);
+        const size_t at = 8 + size_t{i} * width;
+        std::optional<int64_t> duration, media;
+        if (wide) {
+            const auto d = b.Be64(at);
+            const auto m = b.Be64(at + 8);
+            duration = d ? std::optional<int64_t>(static_cast<int64_t>(*d)) : std::nullopt;
+            media = m ? std::optional<int64_t>(static_cast<int64_t>(*m)) : std::nullopt;
+        } else {
+            const auto d = b.Be32(at);
+            const auto m = b.Be32(at + 4);
+            duration = d ? std::optional<int64_t>(*d) : std::nullopt;
+            media = m ? std::optional<int64_t>(static_cast<int32_t>(*m)) : std::nullopt;
         }
-        if (!media) {
+        if (!duration || !media || *duration < 0) {
             return std::nullopt;
         }
-        if (*media != -1) {
-            return *media;
+        if (*media == -1) {
+            list.empty += *duration;  // nothing shown for that long
+            continue;
         }
+        list.mediaTime = *media;
+        // A duration of 0 (some writers' way of saying "to the end") limits nothing.
+        if (*duration > 0) {
+            list.duration = *duration;
+        }
+        return list;
     }
-    return 0;
+    list.empty = 0;  // no edit shows anything: as if there were none
+    return list;
+}
+
+std::optional<int64_t> EditMediaTime(ByteView b) {
+    const auto list = ReadEditList(b);
+    return list ? std::optional<int64_t>(list->mediaTime) : std::nullopt;
 }
 
 FrameTimes::FrameTimes(uint32_t timescale, std::vector<int64_t> starts, int64_t end)
@@ -396,13 +464,27 @@ VideoTrackInfo ParseVideoTrack(const ByteSource& src) {
     const std::vector<Box> top = BoxesIn(src, 0, src.size());
     const Box* moov = Find(top, "moov");
     if (moov == nullptr) {
-        if (Find(top, "ftyp") == nullptr) {
+        const Box* ftyp = Find(top, "ftyp");
+        if (ftyp == nullptr) {
             return Fail(ParseError::Kind::kCorrupt, "the file is not an MP4 or MOV file",
                         VideoProblem::kNotMp4);
         }
-        return Fail(ParseError::Kind::kNotEnoughData,
-                    "the file has no movie header (moov): it was cut short while recording",
-                    VideoProblem::kCut);
+        // Still pictures (HEIF, AVIF) keep their items in "meta", not in a movie.
+        if (IsStillImage(src, *ftyp) || (Find(top, "meta") != nullptr && !Find(top, "mdat"))) {
+            return Fail(ParseError::Kind::kCorrupt,
+                        "the file is a still image (HEIF or AVIF), not a video",
+                        VideoProblem::kStillImage);
+        }
+        // A recording writes its media data first and its movie header last: media without a
+        // header is a recording cut short.
+        if (Find(top, "mdat") != nullptr) {
+            return Fail(ParseError::Kind::kNotEnoughData,
+                        "the file has no movie header (moov): it was cut short while recording",
+                        VideoProblem::kCut);
+        }
+        return Fail(ParseError::Kind::kCorrupt,
+                    "the file has neither a movie header (moov) nor media data",
+                    VideoProblem::kDamaged);
     }
     const std::vector<Box> movie = Children(src, moov);
     if (Find(top, "moof") != nullptr || Find(movie, "mvex") != nullptr) {
@@ -423,13 +505,10 @@ VideoTrackInfo ParseVideoTrack(const ByteSource& src) {
         const std::vector<Box> stbl = Children(src, Find(minf, "stbl"));
         const std::vector<Box> edts = Children(src, Find(track, "edts"));
         const Box* co64 = Find(stbl, "co64");
-        TrackTables t{Find(mdia, "mdhd"),
-                      Find(stbl, "stts"),
-                      Find(stbl, "ctts"),
-                      Find(stbl, "stsz"),
-                      Find(edts, "elst"),
-                      Find(stbl, "stsc"),
-                      co64 != nullptr ? co64 : Find(stbl, "stco")};
+        TrackTables t{Find(movie, "mvhd"), Find(mdia, "mdhd"),
+                      Find(stbl, "stts"),  Find(stbl, "ctts"),
+                      Find(stbl, "stsz"),  Find(edts, "elst"),
+                      Find(stbl, "stsc"),  co64 != nullptr ? co64 : Find(stbl, "stco")};
         if (t.mdhd == nullptr || t.stts == nullptr) {
             return Fail(ParseError::Kind::kCorrupt, "the video track has no time table");
         }

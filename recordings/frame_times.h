@@ -63,15 +63,17 @@ class FrameTimes {
 // What keeps a file from being played, for the message a user reads.
 enum class VideoProblem {
     kNone,
-    kUnreadable,   // the file cannot be opened
-    kEmpty,        // 0 bytes
-    kNotMp4,       // no MP4 or MOV structure at all
-    kCut,          // no movie header: the recording was cut short (a power loss, a pulled card)
-    kFragmented,   // samples in movie fragments
-    kNoVideo,      // no video track (sound only)
-    kDamaged,      // tables that contradict themselves
-    kTooShort,     // under the 1.5 seconds a recording must last
-    kCannotDecode  // no decoder here takes the video
+    kUnreadable,    // the file cannot be opened
+    kEmpty,         // 0 bytes
+    kNotMp4,        // no MP4 or MOV structure at all
+    kCut,           // no movie header: the recording was cut short (a power loss, a pulled card)
+    kFragmented,    // samples in movie fragments
+    kNoVideo,       // no video track (sound only)
+    kDamaged,       // tables that contradict themselves
+    kTooShort,      // under the 1.5 seconds a recording must last
+    kCannotDecode,  // no decoder here takes the video
+    kStillImage,    // a still picture in an MP4-family container (HEIF, AVIF)
+    kNoMediaData    // the movie header is there, the pictures' data is not
 };
 
 // What the first video track of a file says of its pictures, or why there are none, in one
@@ -88,6 +90,16 @@ struct VideoTrackInfo {
 // live in "moof" boxes), a movie without video and tables that contradict themselves.
 VideoTrackInfo ReadVideoTrack(const ByteSource& bytes);
 VideoTrackInfo ReadVideoTrack(const std::string& path);
+
+// What a track's edit list ("elst") does to its presentation, as far as a player follows it:
+// the empty edits in front delay the track, then the first edit that is not empty shows the
+// media from `mediaTime` for `duration`. Later edits are not followed.
+struct EditList {
+    int64_t empty = 0;                // movie ticks before the first picture is shown
+    int64_t mediaTime = 0;            // track ticks: where the shown media starts
+    std::optional<int64_t> duration;  // movie ticks the media is shown; none: to its end
+};
+std::optional<EditList> ReadEditList(ByteView elst);
 
 // Where a track's presentation starts in its media timeline, from an "elst" payload: the media
 // time of the first edit that is not empty (0 when all are); nullopt when it cannot be read.

@@ -23,6 +23,8 @@ packages=(
   xvfb xauth x11-apps libgl1-mesa-dri libegl-mesa0 imagemagick
   # real key presses and clicks (XTest) under a small window manager for the desktop tests
   libxtst-dev openbox
+  # files of another writer for the frame tests: GStreamer's muxers and H.264 parser
+  gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   # a sound server with a null output, so the audio path is exercised without a sound card
   pulseaudio
 )

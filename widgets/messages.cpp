@@ -79,6 +79,10 @@ QString VideoProblemText(VideoProblem problem) {
             return QStringLiteral("録画時間が短すぎます（1.5 秒未満）。");
         case VideoProblem::kCannotDecode:
             return QStringLiteral("この映像の形式には対応していません。");
+        case VideoProblem::kStillImage:
+            return QStringLiteral("静止画のファイルです（動画ではありません）。");
+        case VideoProblem::kNoMediaData:
+            return QStringLiteral("映像のデータがファイルに含まれていません。");
     }
     return {};
 }

@@ -188,6 +188,14 @@ TEST_F(Engine, AFileWithoutPicturesIsRefusedWithItsReason) {
          "the file has no movie header (moov): it was cut short while recording",
          VideoProblem::kCut},
         {Text(std::string(300, 'x')), "the file is not an MP4 or MOV file", VideoProblem::kNotMp4},
+        // A phone's still picture: a HEIF brand and its items, no movie. Not a cut recording.
+        {Cat({Box("ftyp", Text("heic0000mif1heic")), Box("meta", Bytes(24, 0)),
+              Box("mdat", Bytes(100, 0))}),
+         "the file is a still image (HEIF or AVIF), not a video", VideoProblem::kStillImage},
+        {Cat({Box("ftyp", Text("isom0000")), Box("meta", Bytes(24, 0))}),
+         "the file is a still image (HEIF or AVIF), not a video", VideoProblem::kStillImage},
+        {Cat({Box("ftyp", Text("isom0000")), Box("free", Bytes(24, 0))}),
+         "the file has neither a movie header (moov) nor media data", VideoProblem::kDamaged},
         {Recording(Gps0Payload({}), MoovWithStts(Stts({{30, 33333}}), 1000)),
          "the recording is shorter than 1.5 seconds", VideoProblem::kTooShort},
     };

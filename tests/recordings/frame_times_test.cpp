@@ -83,7 +83,7 @@ TEST(FrameTimes, ReorderedPicturesAreNumberedInTheOrderTheyAreShown) {
     Track t;
     t.stts = {{4, 3003}};
     t.ctts = {{1, 3003}, {1, 9009}, {2, 0}};
-    t.elst = {{100, 3003}};
+    t.elst = {{2000, 3003}};  // two seconds of the movie's milliseconds: all of it
     const FrameTimes times = TimesOf(Movie(t));
     EXPECT_EQ(Starts(times), (std::vector<int64_t>{0, 3003, 6006, 9009}));
     EXPECT_EQ(times.count(), 4);
@@ -107,15 +107,41 @@ TEST(FrameTimes, AnEditStartingBetweenPicturesHidesTheLeadInAndStartsAtTheNextSh
     Track t;
     t.stts = {{6, 1000}};
     t.timescale = 30000;
-    t.elst = {{100, 2500}};
+    t.elst = {{2000, 2500}};
     EXPECT_EQ(Starts(TimesOf(Movie(t))), (std::vector<int64_t>{0, 1000, 2000}));
-    // Empty edits before it do not count as its start.
-    t.elst = {{50, -1}, {100, 2000}};
-    EXPECT_EQ(Starts(TimesOf(Movie(t))), (std::vector<int64_t>{0, 1000, 2000, 3000}));
+    // Empty edits before it do not count as its start, but delay the whole track by their
+    // length (50 of the movie's milliseconds are 1500 of the track's ticks): the first picture
+    // is shown then, as FFmpeg times it.
+    t.elst = {{50, -1}, {2000, 2000}};
+    EXPECT_EQ(Starts(TimesOf(Movie(t))), (std::vector<int64_t>{1500, 2500, 3500, 4500}));
     // Without an edit list the composition times stand as they are.
     t.elst = {};
     t.ctts = {{6, 2000}};
     EXPECT_EQ(Starts(TimesOf(Movie(t))).front(), 2000);
+}
+
+TEST(FrameTimes, AnEditEndingBeforeTheMediaDropsThePicturesPastItsEnd) {
+    Track t;
+    t.stts = {{6, 1000}};
+    t.timescale = 30000;
+    // 100 ms of the movie are 3000 ticks: pictures 0, 1 and 2.
+    t.elst = {{100, 0}};
+    FrameTimes times = TimesOf(Movie(t));
+    EXPECT_EQ(Starts(times), (std::vector<int64_t>{0, 1000, 2000}));
+    EXPECT_EQ(times.End100ns(2), 1000000);
+    // From a later media time, the edit's length counts from there.
+    t.elst = {{100, 2000}};
+    EXPECT_EQ(Starts(TimesOf(Movie(t))), (std::vector<int64_t>{0, 1000, 2000}));
+    // A length of 0, as some writers leave it, limits nothing.
+    t.elst = {{0, 0}};
+    EXPECT_EQ(TimesOf(Movie(t)).count(), 6);
+    // The edit list's own reading: empty edits add up, the first real edit counts.
+    const auto list = ReadEditList(ByteView(std::span<const uint8_t>(
+        Edits({{40, -1}, {10, -1}, {700, 1234}, {5, 99}}))));
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->empty, 50);
+    EXPECT_EQ(list->mediaTime, 1234);
+    EXPECT_EQ(list->duration, std::optional<int64_t>(700));
 }
 
 TEST(FrameTimes, PicturesWhoseDataIsNotInTheFileAreNotFrames) {
@@ -147,7 +173,8 @@ TEST(FrameTimes, PicturesWhoseDataIsNotInTheFileAreNotFrames) {
     const Bytes none = movie(1 << 20, Sizes(4, 1 << 20));
     const VideoTrackInfo info = ReadVideoTrack(MemorySource(none));
     EXPECT_FALSE(info.times.has_value());
-    EXPECT_EQ(info.error.check, "the video track has no pictures");
+    EXPECT_EQ(info.error.check, "the file's media data is missing: its pictures lie past its end");
+    EXPECT_EQ(info.problem, VideoProblem::kNoMediaData);
 }
 
 TEST(FrameTimes, TablesThatLieAreRefusedOrReadAsFarAsTheyGo) {

@@ -1,11 +1,15 @@
-// Frame exactness on MP4 and MOV files that FFmpeg writes the way users' files come: other
-// timescales and frame rates, B-frames, H.265 with its defaults, a variable frame rate, a cut
-// with an edit list. The generator's frames carry their number in a strip; FFmpeg re-encodes
-// them, and its own decode says which picture is frame N. The frame table, the frame reader,
-// `render` and the engine's seeks and steps must all agree with it.
+// Frame exactness on MP4 and MOV files as users' files come: FFmpeg's encoders with other
+// timescales and frame rates, B-frames, H.265 with its defaults, 10-bit and 4:4:4, a variable
+// frame rate, a long group of pictures; FFmpeg's remuxes with edit lists (a cut, an empty edit
+// in front, a negative offset, an edit that ends before the media); GStreamer's two muxers;
+// a second video track. The generator's frames carry their number in a strip; FFmpeg
+// re-encodes them, and its own decode says which picture is frame N. The frame table, the frame
+// reader, `render` and the engine's seeks and steps must all agree with it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <numeric>
 
@@ -22,13 +26,55 @@ using nlohmann::json;
 constexpr int kSize = 256;  // the playback fixture's view: its snapshots read back at this size
 
 struct Variant {
-    const char* name;           // file name, its extension the container
-    const char* generator;      // the source's options
-    const char* encode;         // FFmpeg's options between input and output
-    const char* cut = nullptr;  // where a copy without re-encoding starts (an edit list)
+    const char* name;       // file name, its extension the container
+    const char* generator;  // the source's options
+    const char* encode;     // FFmpeg's options between input and output
+    // FFmpeg's options before the input of a copy without re-encoding (a cut, an offset: an
+    // edit list), or the GStreamer muxer the encoded video is copied into.
+    const char* remux = nullptr;
+    const char* gstreamer = nullptr;
+    // Changes the written file's bytes (an edit list made shorter).
+    void (*patch)(const fs::path&) = nullptr;
+    // Pictures of the source before FFmpeg's first are not shown (a cut, a negative offset).
+    bool startsLater = false;
 };
 
-// Sources are lossless so that the strips survive every re-encoding.
+// The written file's bytes, and back.
+std::vector<uint8_t> Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+void Put(const fs::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+size_t Find(const std::vector<uint8_t>& bytes, const char* type) {
+    const auto at = std::search(bytes.begin(), bytes.end(), type, type + 4);
+    return static_cast<size_t>(at - bytes.begin());
+}
+
+// Subtracts `less` from the big-endian 32-bit number at `at`.
+void Lower(std::vector<uint8_t>* b, size_t at, uint32_t less) {
+    ASSERT_LE(at + 4, b->size());
+    uint8_t* p = &(*b)[at];
+    const uint32_t v =
+        (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    for (int i = 0; i < 4; ++i) {
+        p[i] = static_cast<uint8_t>((v - less) >> (24 - 8 * i));
+    }
+}
+
+// The one edit of the video ends 10 pictures (at 30 a second, in the movie's milliseconds)
+// before the media, and the movie with it: a player shows the pictures up to the edit's end.
+void ShortenTheEdit(const fs::path& file) {
+    std::vector<uint8_t> b = Bytes(file);
+    Lower(&b, Find(b, "elst") + 4 + 8, 333);   // version 0: the first entry's duration
+    Lower(&b, Find(b, "mvhd") + 4 + 16, 333);  // version 0: the movie's duration
+    Lower(&b, Find(b, "tkhd") + 4 + 20, 333);  // version 0: the track's duration
+    Put(file, b);
+}
+
 const Variant kVariants[] = {
     {"x264-bframes-15360.mp4", "--fps 30", "-c:v libx264 -preset veryfast -bf 3"},
     {"x264-30000.mp4", "--fps 29.97",
@@ -45,9 +91,29 @@ const Variant kVariants[] = {
     {"x264-vfr.mov", "--fps 30",
      "-vf setpts='if(lt(N\\,30)\\,2*N\\,30+N)/30/TB' -vsync passthrough -c:v libx264 "
      "-preset veryfast -bf 2"},
+    {"x264-1000-29.97.mp4", "--fps 29.97",
+     "-c:v libx264 -preset veryfast -r 30000/1001 -video_track_timescale 1000"},
+    {"x264-long-gop.mp4", "--fps 30", "-c:v libx264 -preset veryfast -g 600 -bf 2"},
+    {"x264-10bit.mp4", "--fps 30", "-c:v libx264 -preset veryfast -pix_fmt yuv420p10le"},
+    {"x264-444.mp4", "--fps 30", "-c:v libx264 -preset veryfast -pix_fmt yuv444p"},
+    {"x265-main10.mp4", "--fps 25",
+     "-c:v libx265 -pix_fmt yuv420p10le -x265-params log-level=error"},
+    // The first of two video tracks is the one shown, as FFmpeg picks it.
+    {"x264-two-tracks.mp4", "--fps 30", "-map 0:v -map 0:v -c:v libx264 -preset veryfast"},
     // Cut without re-encoding 1.3 s in: the file starts at the key frame before, and its edit
     // list hides the pictures up to the cut.
-    {"x264-cut.mp4", "--fps 30 --seconds 4", "-c:v libx264 -preset veryfast -g 30", "1.3"},
+    {"x264-cut.mp4", "--fps 30 --seconds 4", "-c:v libx264 -preset veryfast -g 30", "-ss 1.3",
+     nullptr, nullptr, true},
+    // An empty edit in front: the video starts half a second after the movie.
+    {"x264-empty-edit.mp4", "--fps 30", "-c:v libx264 -preset veryfast -bf 2", "-itsoffset 0.5"},
+    // A negative offset: the first 0.3 s of the media are before the movie's start.
+    {"x264-negative-offset.mp4", "--fps 30", "-c:v libx264 -preset veryfast -bf 2",
+     "-itsoffset -0.3", nullptr, nullptr, true},
+    {"x264-short-edit.mp4", "--fps 30", "-c:v libx264 -preset veryfast -bf 0", "", nullptr,
+     ShortenTheEdit},
+    {"gst-qtmux.mov", "--fps 30", "-c:v libx264 -preset veryfast -bf 3", nullptr, "qtmux"},
+    {"gst-mp4mux.mp4", "--fps 29.97", "-c:v libx264 -preset veryfast -bf 2 -r 30000/1001", nullptr,
+     "mp4mux"},
 };
 
 fs::path Folder() {
@@ -67,14 +133,24 @@ fs::path Write(const Variant& v) {
     auto r = RunCommand(std::string(TAVRILO_GEN) + " recording " + Quote(source) + " --size " +
                         std::to_string(kSize) + " --seconds 3 --qp 0 --no-audio " + v.generator);
     EXPECT_EQ(r.status, 0) << r.output;
-    const fs::path encoded = v.cut == nullptr ? out : fs::path(out.string() + ".whole.mp4");
+    const bool copied = v.remux != nullptr || v.gstreamer != nullptr;
+    const fs::path encoded = copied ? fs::path(out.string() + ".whole.mp4") : out;
     r = RunCommand("ffmpeg -v error -y -i " + Quote(source) + " " + v.encode + " " +
                    Quote(encoded));
     EXPECT_EQ(r.status, 0) << r.output;
-    if (v.cut != nullptr && r.status == 0) {
-        r = RunCommand("ffmpeg -v error -y -ss " + std::string(v.cut) + " -i " + Quote(encoded) +
+    if (v.remux != nullptr && r.status == 0) {
+        r = RunCommand("ffmpeg -v error -y " + std::string(v.remux) + " -i " + Quote(encoded) +
                        " -c copy " + Quote(out));
         EXPECT_EQ(r.status, 0) << r.output;
+    }
+    if (v.gstreamer != nullptr && r.status == 0) {
+        r = RunCommand("gst-launch-1.0 -q filesrc location=" + Quote(encoded) +
+                       " ! qtdemux ! h264parse ! " + v.gstreamer +
+                       " ! filesink location=" + Quote(out));
+        EXPECT_EQ(r.status, 0) << r.output;
+    }
+    if (v.patch != nullptr && r.status == 0) {
+        v.patch(out);
     }
     return r.status == 0 ? out : fs::path();
 }
@@ -88,8 +164,9 @@ struct Decoded {
 Decoded DecodeWithFfmpeg(const fs::path& file) {
     Decoded d;
     const fs::path raw = file.string() + ".gray";
-    auto r = RunCommand("ffmpeg -v error -y -i " + Quote(file) + " -f rawvideo -pix_fmt gray " +
-                        "-fps_mode passthrough " + Quote(raw));
+    auto r = RunCommand("ffmpeg -v error -y -i " + Quote(file) +
+                        " -map 0:v:0 -f rawvideo -pix_fmt gray " + "-fps_mode passthrough " +
+                        Quote(raw));
     EXPECT_EQ(r.status, 0) << r.output;
     std::ifstream in(raw, std::ios::binary);
     std::vector<uint8_t> frame(kSize * kSize);
@@ -99,7 +176,7 @@ Decoded DecodeWithFfmpeg(const fs::path& file) {
         d.strips.push_back(n ? static_cast<int64_t>(*n) : -1);
     }
     r = RunCommand(
-        "ffprobe -v quiet -select_streams v -show_entries "
+        "ffprobe -v quiet -select_streams v:0 -show_entries "
         "frame=best_effort_timestamp:stream=time_base -of json " +
         Quote(file));
     EXPECT_EQ(r.status, 0) << r.output;
@@ -143,7 +220,7 @@ TEST_P(ForeignFiles, TheFrameTableAndTheFrameReaderAgreeWithFfmpegOnEveryPicture
     ASSERT_GT(ff.strips.size(), 60u);
     // Each source picture came through once, in order: FFmpeg's picture N carries number N
     // (N plus the pictures cut off before the first).
-    EXPECT_EQ(ff.strips[0] == 0, GetParam().cut == nullptr);
+    EXPECT_EQ(ff.strips[0] == 0, !GetParam().startsLater);
     for (size_t n = 0; n < ff.strips.size(); ++n) {
         ASSERT_EQ(ff.strips[n], ff.strips[0] + static_cast<int64_t>(n)) << "FFmpeg's picture " << n;
     }
@@ -160,9 +237,9 @@ TEST_P(ForeignFiles, TheFrameTableAndTheFrameReaderAgreeWithFfmpegOnEveryPicture
     // which starts up to a picture before the first picture shown).
     const auto probe =
         RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Quote(file));
+    const bool edited = GetParam().remux != nullptr || GetParam().patch != nullptr;
     EXPECT_NEAR(static_cast<double>(times.End100ns(times.count() - 1)) / 1e7,
-                std::stod(probe.output),
-                GetParam().cut == nullptr ? 0.002 : times.MeanDurationMs() / 1000 + 0.002);
+                std::stod(probe.output), edited ? times.MeanDurationMs() / 1000 + 0.002 : 0.002);
 
     FrameReader reader;
     std::string error;
