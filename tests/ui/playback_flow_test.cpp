@@ -424,5 +424,51 @@ TEST_F(PlaybackFlow, AFileThatCannotBePlayedSaysWhyInTheMessage) {
     }
 }
 
+TEST_F(PlaybackFlow, AFileWithoutItsPicturesSaysSoAtOnce) {
+    // The movie header is whole, the pictures are not there: past the file's end (the media
+    // data cut off behind a header written in front), or zeros where they should be. Each is
+    // refused with its message within two seconds, not after the opening's time limit.
+    const fs::path whole = folder / "whole.mp4";
+    const fs::path source = folder / "source.MP4";
+    ASSERT_EQ(RunCommand(std::string(TAVRILO_GEN) + " recording " + Quote(source) +
+                         " --size 128 --seconds 3 --no-audio")
+                  .status,
+              0);
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -i " + Quote(source) +
+                         " -map 0:v -c:v libx264 -movflags +faststart " + Quote(whole))
+                  .status,
+              0);
+    std::vector<uint8_t> bytes = test::ReadAll(whole);
+    const auto mdat = std::search(bytes.begin(), bytes.end(), "mdat", "mdat" + 4);
+    ASSERT_NE(mdat, bytes.end());
+    const size_t at = static_cast<size_t>(mdat - bytes.begin());
+    const fs::path missing = folder / "missing.mp4";
+    const fs::path zeroed = folder / "zeroed.mp4";
+    std::ofstream(missing, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(at + 4));
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4), bytes.end(), 0);
+    std::ofstream(zeroed, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    for (const auto& [file, reason] : {std::pair{missing, VideoProblem::kNoMediaData},
+                                       std::pair{zeroed, VideoProblem::kCannotDecode}}) {
+        SCOPED_TRACE(file.filename().string());
+        MessageAnswers answers({kMsgOk});
+        const auto start = std::chrono::steady_clock::now();
+        Make(true, [&](MainWindowOptions& o) {
+            o.source = file.string();
+            o.sourceKind = SourceKind::kFile;
+        });
+        ASSERT_TRUE(Wait([&] { return !answers.texts.empty(); }));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(answers.texts.front(), UiText(99) + "\n" + VideoProblemText(reason));
+        EXPECT_FALSE(window->loaded());
+        EXPECT_FALSE(window->busy());
+        EXPECT_FALSE(window->barButton(2)->isEnabled());
+        EXPECT_TRUE(window->barButton(12)->isEnabled());  // another source can be chosen
+        window.reset();
+    }
+}
+
 }  // namespace
 }  // namespace tavrilo

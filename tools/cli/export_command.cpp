@@ -104,7 +104,6 @@ int Export(const Args& args) {
     if (!app) {
         return Fail("export", error);
     }
-    av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are no one's business here
     GLPresentEngine engine;
     if (!engine.Initialize()) {
         return Fail("export", "no OpenGL 3.3 context");

@@ -1,6 +1,7 @@
 // tavrilo-cli: headless work on recordings. Each subcommand prints one JSON document on
 // stdout; errors go to stderr as one line with exit status 1.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "tools/cli/commands.h"
+#include "video/input/ffmpeg_log.h"
 
 namespace {
 
@@ -66,18 +68,27 @@ void PrintHelp(FILE* to) {
     for (const Command& c : Commands()) {
         std::fprintf(to, "  %s\n", c.synopsis);
     }
-    std::fputs("\nEach command prints one JSON document; errors go to stderr with exit status 1.\n",
-               to);
+    std::fputs(
+        "\nEach command prints one JSON document; errors go to stderr with exit status 1,\n"
+        "in one line (--verbose lets FFmpeg's own log through too).\n",
+        to);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    // `--verbose` anywhere lets FFmpeg's own log through; otherwise a failure is one line.
+    Args args(argv + 1, argv + argc);
+    const auto verbose = std::find(args.begin(), args.end(), "--verbose");
+    tavrilo::SetFfmpegLogging(verbose != args.end());
+    if (verbose != args.end()) {
+        args.erase(verbose);
+    }
+    if (args.empty()) {
         PrintHelp(stderr);
         return 1;
     }
-    const std::string command = argv[1];
+    const std::string command = args.front();
     if (command == "--help" || command == "-h" || command == "help") {
         PrintHelp(stdout);
         return 0;
@@ -85,7 +96,7 @@ int main(int argc, char** argv) {
     for (const Command& c : Commands()) {
         if (command == c.name) {
             try {
-                return c.run(Args(argv + 2, argv + argc));
+                return c.run(Args(args.begin() + 1, args.end()));
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "tavrilo-cli %s: %s\n", c.name, e.what());
                 return 1;

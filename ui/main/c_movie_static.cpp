@@ -1,7 +1,5 @@
 #include "ui/main/c_movie_static.h"
 
-#include <QWheelEvent>
-
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -9,6 +7,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QStyleHints>
+#include <QWheelEvent>
 
 #include "ui/main/movie_interaction.h"
 #include "video/present/player.h"
@@ -95,6 +94,9 @@ bool CMovieStatic::event(QEvent* e) {
             return true;
         case UWM_SESSION_ENDED:
             host_.OnPlayerEnded();
+            return true;
+        case UWM_SESSION_FAILED:
+            host_.OnPlayerFailed();
             return true;
         case 0:
             break;

@@ -202,6 +202,7 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     void OnViewContextMenu(QPoint screen) override;
     void OnPlayerOpened() override;  // opening, stage 2
     void OnPlayerEnded() override;
+    void OnPlayerFailed() override;
     void OnViewResized() override;
 
     // FileManagerHost.

@@ -293,6 +293,14 @@ void CquovelDlg::OnSettleTimer() {
     }
 }
 
+void CquovelDlg::OnPlayerFailed() {
+    // The file's structure was sound, its pictures are not: the opening ends now, with the
+    // message, instead of at the selection's time limit.
+    ctx_.OpenProblem = VideoProblem::kCannotDecode;
+    ReleaseMovie();
+    OnOpenFailed();
+}
+
 void CquovelDlg::OnOpenFailed() {
     map_->hide();
     bool later = false;

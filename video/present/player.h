@@ -32,6 +32,8 @@ namespace tavrilo {
 
 inline constexpr uint32_t UWM_SESSION_PAUSED = kWmApp + 1001;
 inline constexpr uint32_t UWM_SESSION_ENDED = kWmApp + 1002;
+// The opening decoded no picture at all (data that is not video, or missing): it gives up.
+inline constexpr uint32_t UWM_SESSION_FAILED = kWmApp + 1004;
 
 class CPlayer {
   public:

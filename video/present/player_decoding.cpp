@@ -451,7 +451,20 @@ void CPlayer::DecodeLoop() {
             }
         }
         VideoFrame frame;
-        if (!NextFrame(&frame)) {
+        const bool decoded = NextFrame(&frame);
+        if (!decoded && announceReady) {
+            // Not one picture from the start to the end: say so at once rather than leave the
+            // opening waiting for a picture that never comes.
+            announceReady = false;
+            {
+                std::lock_guard lock(mutex_);
+                shared_.atEnd = true;
+            }
+            shownCv_.notify_all();
+            Post(UWM_SESSION_FAILED);
+            continue;
+        }
+        if (!decoded) {
             {
                 std::lock_guard lock(mutex_);
                 shared_.atEnd = true;
