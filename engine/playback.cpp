@@ -178,8 +178,10 @@ bool MeasureMovie(EngineContext* ctx, const std::string& path) {
         return false;
     }
     const auto duration = static_cast<float>(frames.times->MeanDurationMs());
-    // A scan that reaches the end without its box succeeds: the length then counts as 0.
-    if (!scanned || !(seconds.value_or(0.0f) > 1.5f || duration == 15.0f)) {
+    // A scan that reaches the end without the movie's header box (a compressed header keeps
+    // it out of sight) takes the video's own length.
+    const float length = seconds.value_or(static_cast<float>(frames.times->Duration100ns()) / 1e7f);
+    if (!scanned || !(length > 1.5f || duration == 15.0f)) {
         ctx->OpenError = "the recording is shorter than 1.5 seconds";
         ctx->OpenProblem = VideoProblem::kTooShort;
         return false;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/inflate.h"
 #include "platform/mapped_file.h"
 
 namespace tavrilo {
@@ -108,7 +109,8 @@ struct TrackTables {
 // How many samples, in decoding order, lie whole within the file: all of them unless the file
 // was cut inside its media data with its movie header in front (a copy or download broken
 // off). Tables that cannot be followed limit nothing; the decoder finds out then.
-uint64_t SamplesInFile(const ByteSource& src, const TrackTables& t, uint64_t samples) {
+uint64_t SamplesInFile(const ByteSource& src, const TrackTables& t, uint64_t samples,
+                       uint64_t fileSize) {
     if (t.stsc == nullptr || t.stco == nullptr || t.stsz == nullptr) {
         return samples;
     }
@@ -147,13 +149,44 @@ uint64_t SamplesInFile(const ByteSource& src, const TrackTables& t, uint64_t sam
                     return samples;
                 }
                 end += *size;
-                if (end > src.size()) {
+                if (end > fileSize) {
                     return sample;
                 }
             }
         }
     }
     return samples;
+}
+
+// The movie header a "cmov" box holds: "dcom" names the method (zlib only), "cmvd" holds the
+// inflated size and the stream. A size past any real movie header's is refused before
+// anything is inflated.
+constexpr uint32_t kMaxMovieHeader = 64u << 20;
+std::optional<std::vector<uint8_t>> InflateMovie(const ByteSource& src,
+                                                 const std::vector<Box>& cmov, std::string* why) {
+    const Box* dcom = Find(cmov, "dcom");
+    const Box* cmvd = Find(cmov, "cmvd");
+    const auto method = dcom != nullptr ? Payload(src, *dcom) : std::nullopt;
+    const auto data = cmvd != nullptr ? Payload(src, *cmvd) : std::nullopt;
+    if (!method || !data) {
+        *why = "the compressed movie header (cmov) is incomplete";
+        return std::nullopt;
+    }
+    if (!method->bytes().Equals(0, "zlib")) {
+        *why = "the movie header is compressed with a method other than zlib";
+        return std::nullopt;
+    }
+    const auto size = data->bytes().Be32(0);
+    if (!size || *size > kMaxMovieHeader) {
+        *why = "the compressed movie header (cmov) claims an impossible size";
+        return std::nullopt;
+    }
+    const ByteView b = data->bytes();
+    auto bytes = InflateZlib(std::span<const uint8_t>(b.data() + 4, b.size() - 4), *size);
+    if (!bytes) {
+        *why = "the compressed movie header (cmov) cannot be inflated";
+    }
+    return bytes;
 }
 
 // The file type box names a still-image family as its brand or among its compatible ones. Only
@@ -256,7 +289,7 @@ std::optional<VideoTrackInfo> ReadSamples(const ByteSource& src, const TrackTabl
     return std::nullopt;
 }
 
-VideoTrackInfo TimesOfTrack(const ByteSource& src, const TrackTables& t) {
+VideoTrackInfo TimesOfTrack(const ByteSource& src, const TrackTables& t, uint64_t fileSize) {
     const auto mdhd = Payload(src, *t.mdhd);
     const auto version = mdhd ? mdhd->bytes().U8(0) : std::nullopt;
     const auto timescale =
@@ -283,7 +316,7 @@ VideoTrackInfo TimesOfTrack(const ByteSource& src, const TrackTables& t) {
         return *failed;
     }
     const size_t listed = samples.size();
-    samples.resize(SamplesInFile(src, t, samples.size()));
+    samples.resize(SamplesInFile(src, t, samples.size(), fileSize));
     if (listed > 0 && samples.empty()) {
         return Fail(ParseError::Kind::kNotEnoughData,
                     "the file's media data is missing: its pictures lie past its end",
@@ -486,7 +519,26 @@ VideoTrackInfo ParseVideoTrack(const ByteSource& src) {
                     "the file has neither a movie header (moov) nor media data",
                     VideoProblem::kDamaged);
     }
-    const std::vector<Box> movie = Children(src, moov);
+    std::vector<Box> movie = Children(src, moov);
+    // A compressed movie header (QuickTime's "cmov"): its tables are read from the inflated
+    // copy, its samples still from the file.
+    std::optional<MemorySource> inflated;
+    if (const Box* cmov = Find(movie, "cmov")) {
+        std::string why;
+        auto bytes = InflateMovie(src, Children(src, cmov), &why);
+        if (!bytes) {
+            return Fail(ParseError::Kind::kCorrupt, why);
+        }
+        inflated.emplace(std::move(*bytes));
+        const std::vector<Box> inside = BoxesIn(*inflated, 0, inflated->size());
+        const Box* inner = Find(inside, "moov");
+        if (inner == nullptr) {
+            return Fail(ParseError::Kind::kCorrupt,
+                        "the compressed movie header (cmov) holds no movie header");
+        }
+        movie = Children(*inflated, inner);
+    }
+    const ByteSource& tables = inflated ? static_cast<const ByteSource&>(*inflated) : src;
     if (Find(top, "moof") != nullptr || Find(movie, "mvex") != nullptr) {
         return Fail(ParseError::Kind::kCorrupt,
                     "the file is a fragmented MP4, which this viewer does not play",
@@ -496,14 +548,14 @@ VideoTrackInfo ParseVideoTrack(const ByteSource& src) {
         if (!trak.Is("trak")) {
             continue;
         }
-        const std::vector<Box> track = Children(src, &trak);
-        const std::vector<Box> mdia = Children(src, Find(track, "mdia"));
-        if (!IsVideo(src, mdia)) {
+        const std::vector<Box> track = Children(tables, &trak);
+        const std::vector<Box> mdia = Children(tables, Find(track, "mdia"));
+        if (!IsVideo(tables, mdia)) {
             continue;
         }
-        const std::vector<Box> minf = Children(src, Find(mdia, "minf"));
-        const std::vector<Box> stbl = Children(src, Find(minf, "stbl"));
-        const std::vector<Box> edts = Children(src, Find(track, "edts"));
+        const std::vector<Box> minf = Children(tables, Find(mdia, "minf"));
+        const std::vector<Box> stbl = Children(tables, Find(minf, "stbl"));
+        const std::vector<Box> edts = Children(tables, Find(track, "edts"));
         const Box* co64 = Find(stbl, "co64");
         TrackTables t{Find(movie, "mvhd"), Find(mdia, "mdhd"),
                       Find(stbl, "stts"),  Find(stbl, "ctts"),
@@ -512,10 +564,10 @@ VideoTrackInfo ParseVideoTrack(const ByteSource& src) {
         if (t.mdhd == nullptr || t.stts == nullptr) {
             return Fail(ParseError::Kind::kCorrupt, "the video track has no time table");
         }
-        VideoTrackInfo info = TimesOfTrack(src, t);
+        VideoTrackInfo info = TimesOfTrack(tables, t, src.size());
         // The first sample entry of "stsd": a visual one has its width and height 32 bytes in.
         if (const Box* stsd = Find(stbl, "stsd")) {
-            if (const auto view = Payload(src, *stsd)) {
+            if (const auto view = Payload(tables, *stsd)) {
                 info.width = view->bytes().Be16(40).value_or(0);
                 info.height = view->bytes().Be16(42).value_or(0);
             }

@@ -25,6 +25,8 @@ packages=(
   libxtst-dev openbox
   # files of another writer for the frame tests: GStreamer's muxers and H.264 parser
   gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  # zlib writes the compressed streams the inflater and the cmov files are checked with
+  zlib1g-dev
   # a sound server with a null output, so the audio path is exercised without a sound card
   pulseaudio
 )

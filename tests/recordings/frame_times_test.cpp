@@ -5,6 +5,9 @@
 #include "recordings/frame_times.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
 
 #include "tests/support/mp4_bytes.h"
 
@@ -136,8 +139,8 @@ TEST(FrameTimes, AnEditEndingBeforeTheMediaDropsThePicturesPastItsEnd) {
     t.elst = {{0, 0}};
     EXPECT_EQ(TimesOf(Movie(t)).count(), 6);
     // The edit list's own reading: empty edits add up, the first real edit counts.
-    const auto list = ReadEditList(ByteView(std::span<const uint8_t>(
-        Edits({{40, -1}, {10, -1}, {700, 1234}, {5, 99}}))));
+    const auto list = ReadEditList(
+        ByteView(std::span<const uint8_t>(Edits({{40, -1}, {10, -1}, {700, 1234}, {5, 99}}))));
     ASSERT_TRUE(list.has_value());
     EXPECT_EQ(list->empty, 50);
     EXPECT_EQ(list->mediaTime, 1234);
@@ -175,6 +178,55 @@ TEST(FrameTimes, PicturesWhoseDataIsNotInTheFileAreNotFrames) {
     EXPECT_FALSE(info.times.has_value());
     EXPECT_EQ(info.error.check, "the file's media data is missing: its pictures lie past its end");
     EXPECT_EQ(info.problem, VideoProblem::kNoMediaData);
+}
+
+// The movie's "moov" box replaced by QuickTime's compressed one: "cmov" with the method and
+// the zlib stream, `declared` the inflated size it claims (the real one when 0).
+Bytes CompressedMovie(const Bytes& movie, const char* method = "zlib", uint32_t declared = 0) {
+    const auto at = std::search(movie.begin(), movie.end(), "moov", "moov" + 4) - 4;
+    const Bytes moov(at, movie.end());
+    uLongf size = compressBound(static_cast<uLong>(moov.size()));
+    Bytes packed(size);
+    EXPECT_EQ(compress2(packed.data(), &size, moov.data(), static_cast<uLong>(moov.size()), 9),
+              Z_OK);
+    packed.resize(size);
+    Bytes cmvd;
+    Be32(cmvd, declared != 0 ? declared : static_cast<uint32_t>(moov.size()));
+    Append(cmvd, packed);
+    Bytes out(movie.begin(), at);
+    Append(out, Box("moov", Box("cmov", Cat({Box("dcom", Text(method)), Box("cmvd", cmvd)}))));
+    return out;
+}
+
+TEST(FrameTimes, ACompressedMovieHeaderIsReadInflated) {
+    Track t;
+    t.stts = {{4, 3003}};
+    t.ctts = {{1, 3003}, {1, 9009}, {2, 0}};
+    t.elst = {{2000, 3003}};
+    const Bytes plain = Movie(t);
+    EXPECT_EQ(Starts(TimesOf(CompressedMovie(plain))), Starts(TimesOf(plain)));
+    // Another method, a size past any movie header's, a size smaller than the stream
+    // inflates to, a stream cut short: each refused with its reason, nothing inflated past
+    // what was declared.
+    const struct {
+        Bytes movie;
+        const char* why;
+    } refused[] = {
+        {CompressedMovie(plain, "lzma"),
+         "the movie header is compressed with a method other than zlib"},
+        {CompressedMovie(plain, "zlib", 0xFFFFFFF0u),
+         "the compressed movie header (cmov) claims an impossible size"},
+        {CompressedMovie(plain, "zlib", 40),
+         "the compressed movie header (cmov) cannot be inflated"},
+    };
+    for (const auto& r : refused) {
+        const VideoTrackInfo info = ReadVideoTrack(MemorySource(r.movie));
+        EXPECT_FALSE(info.times.has_value()) << r.why;
+        EXPECT_EQ(info.error.check, r.why);
+    }
+    Bytes cut = CompressedMovie(plain);
+    cut.resize(cut.size() - 20);
+    EXPECT_FALSE(ReadVideoTrack(MemorySource(cut)).times.has_value());
 }
 
 TEST(FrameTimes, TablesThatLieAreRefusedOrReadAsFarAsTheyGo) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -75,6 +76,44 @@ void ShortenTheEdit(const fs::path& file) {
     Put(file, b);
 }
 
+// The movie header compressed as QuickTime does it: "moov" holding "cmov" with "dcom" (the
+// method, zlib) and "cmvd" (the inflated size and the stream). The header is the file's last
+// box, so nothing it points at moves.
+void CompressTheMovieHeader(const fs::path& file) {
+    std::vector<uint8_t> b = Bytes(file);
+    const size_t at = Find(b, "moov") - 4;
+    ASSERT_LT(at + 8, b.size());
+    const std::vector<uint8_t> moov(b.begin() + static_cast<std::ptrdiff_t>(at), b.end());
+    uLongf packedSize = compressBound(static_cast<uLong>(moov.size()));
+    std::vector<uint8_t> packed(packedSize);
+    ASSERT_EQ(
+        compress2(packed.data(), &packedSize, moov.data(), static_cast<uLong>(moov.size()), 9),
+        Z_OK);
+    packed.resize(packedSize);
+    auto box = [](const char* type, const std::vector<uint8_t>& payload) {
+        std::vector<uint8_t> out;
+        const uint32_t size = static_cast<uint32_t>(payload.size() + 8);
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(static_cast<uint8_t>(size >> (24 - 8 * i)));
+        }
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), payload.begin(), payload.end());
+        return out;
+    };
+    std::vector<uint8_t> cmvd;
+    for (int i = 0; i < 4; ++i) {
+        cmvd.push_back(static_cast<uint8_t>(moov.size() >> (24 - 8 * i)));
+    }
+    cmvd.insert(cmvd.end(), packed.begin(), packed.end());
+    std::vector<uint8_t> cmov = box("dcom", {'z', 'l', 'i', 'b'});
+    const std::vector<uint8_t> data = box("cmvd", cmvd);
+    cmov.insert(cmov.end(), data.begin(), data.end());
+    b.resize(at);
+    const std::vector<uint8_t> header = box("moov", box("cmov", cmov));
+    b.insert(b.end(), header.begin(), header.end());
+    Put(file, b);
+}
+
 const Variant kVariants[] = {
     {"x264-bframes-15360.mp4", "--fps 30", "-c:v libx264 -preset veryfast -bf 3"},
     {"x264-30000.mp4", "--fps 29.97",
@@ -111,6 +150,8 @@ const Variant kVariants[] = {
      "-itsoffset -0.3", nullptr, nullptr, true},
     {"x264-short-edit.mp4", "--fps 30", "-c:v libx264 -preset veryfast -bf 0", "", nullptr,
      ShortenTheEdit},
+    {"x264-cmov.mov", "--fps 30", "-c:v libx264 -preset veryfast -bf 2", "", nullptr,
+     CompressTheMovieHeader},
     {"gst-qtmux.mov", "--fps 30", "-c:v libx264 -preset veryfast -bf 3", nullptr, "qtmux"},
     {"gst-mp4mux.mp4", "--fps 29.97", "-c:v libx264 -preset veryfast -bf 2 -r 30000/1001", nullptr,
      "mp4mux"},
