@@ -367,6 +367,108 @@ TEST_F(Playback, FortySecondsAtThirtyAreTwelveHundredDistinctPicturesStepByStep)
     EXPECT_EQ(shown, expected);
 }
 
+// A track's display matrix: a phone's portrait clip turned a quarter, half or three quarters,
+// and a mirrored front camera. Every picture comes out of the frame reader as it is to be shown,
+// compared by content with FFmpeg's own decode (which turns the picture the same way; FFmpeg
+// 5.1 does not mirror, so the mirrored one is compared with its plain decode flipped).
+TEST(ForeignOrientation, TurnedAndMirroredTracksComeOutAsTheirMatrixSays) {
+    const fs::path plain = Folder() / "plain.mp4";
+    auto r = RunCommand(
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=160x96:rate=30 -t 1 "
+        "-c:v libx264 -preset veryfast -bf 0 " +
+        Quote(plain));
+    ASSERT_EQ(r.status, 0) << r.output;
+    // A picture's luma, from FFmpeg (with the filters given) or from the reader.
+    auto ffmpegPicture = [](const fs::path& file, const std::string& input,
+                            const std::string& filters) {
+        const fs::path raw = file.string() + ".gray";
+        const auto run = RunCommand("ffmpeg -v error -y " + input + " -i " + Quote(file) +
+                                    " -vf \"select=eq(n\\,10)" + filters +
+                                    "\" -frames:v 1 -f rawvideo -pix_fmt yuv420p " + Quote(raw));
+        EXPECT_EQ(run.status, 0) << run.output;
+        // The luma plane leads, as many bytes as pixels (two thirds of a 4:2:0 picture).
+        std::vector<uint8_t> luma = ReadAll(raw);
+        luma.resize(luma.size() * 2 / 3);
+        return luma;
+    };
+    auto ours = [](const fs::path& file, int* width, int* height) {
+        FrameReader reader;
+        std::string error;
+        std::vector<uint8_t> out;
+        if (!reader.Open(file.string(), &error)) {
+            ADD_FAILURE() << error;
+            return out;
+        }
+        const auto f = reader.ReadFrame(10, &error);
+        if (!f) {
+            ADD_FAILURE() << error;
+            return out;
+        }
+        *width = f->width;
+        *height = f->height;
+        EXPECT_EQ(reader.width(), f->width);
+        EXPECT_EQ(reader.height(), f->height);
+        for (int y = 0; y < f->height; ++y) {
+            out.insert(out.end(), f->planes[0] + static_cast<ptrdiff_t>(y) * f->strides[0],
+                       f->planes[0] + static_cast<ptrdiff_t>(y) * f->strides[0] + f->width);
+        }
+        return out;
+    };
+    auto difference = [](const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
+        if (x.size() != y.size() || x.empty()) {
+            return 255.0;
+        }
+        double sum = 0;
+        for (size_t i = 0; i < x.size(); ++i) {
+            sum += std::abs(int{x[i]} - int{y[i]});
+        }
+        return sum / static_cast<double>(x.size());
+    };
+    const std::vector<uint8_t> upright = ffmpegPicture(plain, "", "");
+    struct Case {
+        const char* name;
+        std::array<int32_t, 4> abcd;  // in 1.0 units
+        bool turnsSides;
+        const char* reference;  // FFmpeg's input options and filters for the same picture
+        const char* filters;
+    } cases[] = {
+        {"quarter", {0, 1, -1, 0}, true, "", ""},
+        {"half", {-1, 0, 0, -1}, false, "", ""},
+        {"three quarters", {0, -1, 1, 0}, true, "", ""},
+        {"mirror", {-1, 0, 0, 1}, false, "-noautorotate", ",hflip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path turned = Folder() / (std::string("turned-") + c.name + ".mp4");
+        std::vector<uint8_t> b = Bytes(plain);
+        const size_t tkhd = Find(b, "tkhd");
+        ASSERT_LT(tkhd + 4 + 76, b.size());
+        const size_t matrix = tkhd + 4 + 40;  // version 0: the matrix follows 40 bytes of fields
+        const size_t at[4] = {matrix, matrix + 4, matrix + 12, matrix + 16};
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t v = static_cast<uint32_t>(c.abcd[static_cast<size_t>(i)] * 65536);
+            for (int k = 0; k < 4; ++k) {
+                b[at[i] + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (24 - 8 * k));
+            }
+        }
+        Put(turned, b);
+        int width = 0, height = 0;
+        const std::vector<uint8_t> picture = ours(turned, &width, &height);
+        EXPECT_EQ(width, c.turnsSides ? 96 : 160);
+        EXPECT_EQ(height, c.turnsSides ? 160 : 96);
+        const std::vector<uint8_t> reference = ffmpegPicture(turned, c.reference, c.filters);
+        EXPECT_LT(difference(picture, reference), 3.0);
+        // And not by chance: the picture as it was stored differs.
+        if (!c.turnsSides) {
+            EXPECT_GT(difference(picture, upright), 20.0);
+        }
+    }
+    // The identity changes nothing.
+    int width = 0, height = 0;
+    EXPECT_LT(difference(ours(plain, &width, &height), upright), 3.0);
+    EXPECT_EQ(width, 160);
+}
+
 std::string VariantName(const ::testing::TestParamInfo<Variant>& info) {
     std::string name = info.param.name;
     for (char& c : name) {

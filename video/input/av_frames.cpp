@@ -1,5 +1,7 @@
 #include "video/input/av_frames.h"
 
+#include "video/input/orientation.h"
+
 namespace tavrilo {
 
 VideoFrame WrapDecodedFrame(av::FramePtr frame, const AVStream* stream, av::ScalerPtr* convert) {
@@ -30,7 +32,8 @@ VideoFrame WrapDecodedFrame(av::FramePtr frame, const AVStream* stream, av::Scal
     v.fullRange = frame->color_range == AVCOL_RANGE_JPEG || frame->format == AV_PIX_FMT_YUVJ420P;
     v.bt709 = frame->colorspace == AVCOL_SPC_BT709;
     v.owner = std::shared_ptr<AVFrame>(frame.release(), av::FrameDeleter());
-    return v;
+    // Shown as the track asks: a phone's portrait clip upright.
+    return Orient(v, OrientationOf(stream));
 }
 
 }  // namespace tavrilo

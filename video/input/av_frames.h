@@ -1,6 +1,7 @@
 #pragma once
 // Turning FFmpeg's decoded pictures into VideoFrames: 8-bit 4:2:0 planes (anything else is
-// converted once, here), the presentation time in 100-ns units, and the colour description.
+// converted once, here), turned as the track's display matrix says, the presentation time in
+// 100-ns units, and the colour description.
 
 #include "video/frames/video_frame.h"
 #include "video/input/ffmpeg_handles.h"

@@ -1,6 +1,7 @@
 #include "video/input/frame_reader.h"
 
 #include "video/input/av_frames.h"
+#include "video/input/orientation.h"
 
 namespace tavrilo {
 namespace {
@@ -32,10 +33,19 @@ bool FrameReader::Open(const std::string& path, std::string* error) {
 }
 
 int FrameReader::width() const {
-    return in_.codec ? in_.codec->width : 0;
+    return ShownSize().first;
 }
 int FrameReader::height() const {
-    return in_.codec ? in_.codec->height : 0;
+    return ShownSize().second;
+}
+
+std::pair<int, int> FrameReader::ShownSize() const {
+    if (!in_.codec) {
+        return {0, 0};
+    }
+    int width = in_.codec->width, height = in_.codec->height;
+    OrientedSize(OrientationOf(in_.videoStream()), &width, &height);
+    return {width, height};
 }
 
 int64_t FrameReader::frameCount() const {

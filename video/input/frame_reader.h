@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "recordings/frame_times.h"
 #include "video/frames/video_frame.h"
@@ -32,6 +33,8 @@ class FrameReader {
     std::optional<VideoFrame> NextFrame(std::string* error);
 
   private:
+    // The pictures' size as shown (turned as the track asks).
+    std::pair<int, int> ShownSize() const;
     // The next decoded picture, numbered; nullopt at the end or on an error (`error` set).
     std::optional<VideoFrame> Decode(std::string* error);
 

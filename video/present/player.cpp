@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "video/input/hardware_decode.h"
+#include "video/input/orientation.h"
 
 namespace tavrilo {
 namespace {
@@ -56,6 +57,7 @@ bool CPlayer::Open(const std::string& path, std::string* error) {
     const AVStream* st = in.videoStream();
     width_ = in.codec->width;
     height_ = in.codec->height;
+    OrientedSize(OrientationOf(in.videoStream()), &width_, &height_);
     const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : AVRational{30, 1};
     VideoTrackInfo times = ReadVideoTrack(path);
     if (times.times) {
