@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <numeric>
@@ -233,7 +234,7 @@ Decoded DecodeWithFfmpeg(const fs::path& file) {
 
 // The frames worth a seek: the ends, every key frame's neighbours and a stride through.
 std::vector<int64_t> FramesToVisit(int64_t count) {
-    std::vector<int64_t> frames = {0, 1, 2, count / 2, count - 2, count - 1};
+    std::vector<int64_t> frames = {0, 1, 2, 10, count / 2, count - 2, count - 1};
     for (int64_t n = 17; n < count - 2; n += 19) {
         frames.push_back(n);
     }
@@ -269,6 +270,10 @@ TEST_P(ForeignFiles, TheFrameTableAndTheFrameReaderAgreeWithFfmpegOnEveryPicture
     const VideoTrackInfo video = ReadVideoTrack(file.string());
     ASSERT_TRUE(video.times) << video.error.check;
     const FrameTimes& times = *video.times;
+    // For the record of the corpus: our count beside FFmpeg's.
+    std::printf("corpus %s: %lld frames, FFmpeg decodes %zu, first at %.3f s\n", GetParam().name,
+                static_cast<long long>(times.count()), ff.strips.size(),
+                static_cast<double>(times.Start100ns(0)) / 1e7);
     ASSERT_EQ(times.count(), static_cast<int64_t>(ff.strips.size()));
     EXPECT_EQ(video.width, kSize);
     for (int64_t n = 0; n < times.count(); ++n) {
@@ -337,7 +342,8 @@ TEST_P(ForeignPlayback, SeeksAndStepsInTheEngineShowFfmpegsPictureAndRenderToo) 
     ops.CloseMovie(&ctx);
 
     // render: the ends, and a picture with the ones a step on and a step back.
-    for (int64_t n : {int64_t{1}, count / 2, count / 2 + 1, count / 2 - 1, count - 1}) {
+    for (int64_t n :
+         {int64_t{0}, int64_t{10}, count / 2, count / 2 + 1, count / 2 - 1, count - 1}) {
         const fs::path jpeg = Folder() / (std::string(GetParam().name) + ".jpg");
         const auto r =
             RunCommand(std::string(TAVRILO_CLI) + " render " + Quote(file) +

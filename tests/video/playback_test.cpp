@@ -329,13 +329,16 @@ TEST_F(Playback, EveryCutOfARecordingOpensOrFailsButNeverCrashes) {
         // Counted before the opening: a recording without a frame may report its end before
         // OpenMovie has returned.
         const int ended = window.Count(UWM_SESSION_ENDED);
+        const int failed = window.Count(UWM_SESSION_FAILED);
         if (ops.OpenMovie(&ctx, cut.c_str()) == 1) {
             ++played;
             EXPECT_GT(ops.GetFrameCount(&ctx), 0);
-            // A frame is shown, or (the tables cut short) the end is reported at once.
+            // A frame is shown, or (the tables cut short) the end is reported at once, or (no
+            // picture decodes at all) the failure is.
             EXPECT_TRUE(test::WaitUntil([&] {
                 return window.Count(UWM_SESSION_READY) >= opened + 1 ||
-                       window.Count(UWM_SESSION_ENDED) > ended;
+                       window.Count(UWM_SESSION_ENDED) > ended ||
+                       window.Count(UWM_SESSION_FAILED) > failed;
             }));
             opened = window.Count(UWM_SESSION_READY);
             ops.SeekFrame(&ctx, ops.GetFrameCount(&ctx) / 2);
