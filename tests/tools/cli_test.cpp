@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/process.h"
@@ -202,13 +204,35 @@ TEST_F(CliOnRecording, FilesThatCannotBePlayedSayWhyInOneLine) {
     const fs::path sound = *dir_ / "sound.m4a";
     ASSERT_EQ(
         RunCommand("ffmpeg -v error -y -f lavfi -i sine -t 1 -c:a aac " + Quote(sound)).status, 0);
-    const std::pair<fs::path, std::string> cases[] = {
+    // The movie header written in front, the media data behind it cut off.
+    const fs::path front = *dir_ / "front.mp4";
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -i " + Quote(whole) +
+                         " -c copy -movflags +faststart " + Quote(front))
+                  .status,
+              0);
+    const fs::path noData = *dir_ / "no-data.mp4";
+    {
+        std::vector<uint8_t> bytes = tavrilo::test::ReadAll(front);
+        const auto mdat = std::search(bytes.begin(), bytes.end(), "mdat", "mdat" + 4);
+        ASSERT_NE(mdat, bytes.end());
+        bytes.erase(mdat + 4, bytes.end());
+        std::ofstream(noData, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<std::pair<fs::path, std::string>> cases = {
         {empty, "the file is empty"},
         {cut, "the file has no movie header (moov): it was cut short while recording"},
         {fragmented, "the file is a fragmented MP4, which this viewer does not play"},
         {sound, "the file has no video track"},
         {*dir_ / "missing.mp4", "the file cannot be opened"},
+        {noData, "the file's media data is missing: its pictures lie past its end"},
     };
+    // A phone's still picture, where ImageMagick can write one (its HEIF delegate).
+    const fs::path still = *dir_ / "still.heic";
+    if (RunCommand("convert -size 64x48 xc:red " + Quote(still)).status == 0 && fs::exists(still)) {
+        cases.emplace_back(still, "the file is a still image (HEIF or AVIF), not a video");
+    }
     for (const auto& [file, reason] : cases) {
         for (const std::string command : {"info", "track", "render"}) {
             const std::string extra = command == "render" ? " --frame 0 -o /dev/null" : "";
