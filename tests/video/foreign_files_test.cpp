@@ -16,6 +16,7 @@
 #include <numeric>
 
 #include "recordings/frame_times.h"
+#include "tests/support/mp4_bytes.h"
 #include "tests/video/playback_fixture.h"
 #include "video/input/frame_reader.h"
 
@@ -42,38 +43,30 @@ struct Variant {
 };
 
 // The written file's bytes, and back.
-std::vector<uint8_t> Bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+Bytes FileBytes(const fs::path& file) {
+    return ReadAll(file);
 }
-void Put(const fs::path& file, const std::vector<uint8_t>& bytes) {
+void Put(const fs::path& file, const Bytes& bytes) {
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
 }
-size_t Find(const std::vector<uint8_t>& bytes, const char* type) {
-    const auto at = std::search(bytes.begin(), bytes.end(), type, type + 4);
-    return static_cast<size_t>(at - bytes.begin());
-}
-
-// Subtracts `less` from the big-endian 32-bit number at `at`.
-void Lower(std::vector<uint8_t>* b, size_t at, uint32_t less) {
-    ASSERT_LE(at + 4, b->size());
-    uint8_t* p = &(*b)[at];
-    const uint32_t v =
-        (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<uint8_t>((v - less) >> (24 - 8 * i));
-    }
+uint32_t Be32At(const Bytes& b, size_t at) {
+    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
+           b[at + 3];
 }
 
 // The one edit of the video ends 10 pictures (at 30 a second, in the movie's milliseconds)
 // before the media, and the movie with it: a player shows the pictures up to the edit's end.
 void ShortenTheEdit(const fs::path& file) {
-    std::vector<uint8_t> b = Bytes(file);
-    Lower(&b, Find(b, "elst") + 4 + 8, 333);   // version 0: the first entry's duration
-    Lower(&b, Find(b, "mvhd") + 4 + 16, 333);  // version 0: the movie's duration
-    Lower(&b, Find(b, "tkhd") + 4 + 20, 333);  // version 0: the track's duration
+    Bytes b = FileBytes(file);
+    // Version 0 of each: the edit's duration, the movie's, the track's.
+    for (const auto& [type, field] :
+         {std::pair{"elst", 16}, std::pair{"mvhd", 24}, std::pair{"tkhd", 28}}) {
+        const size_t at = BoxAt(b, type) + static_cast<size_t>(field);
+        ASSERT_LT(at + 4, b.size());
+        SetBe32(b, at, Be32At(b, at) - 333);
+    }
     Put(file, b);
 }
 
@@ -81,37 +74,21 @@ void ShortenTheEdit(const fs::path& file) {
 // method, zlib) and "cmvd" (the inflated size and the stream). The header is the file's last
 // box, so nothing it points at moves.
 void CompressTheMovieHeader(const fs::path& file) {
-    std::vector<uint8_t> b = Bytes(file);
-    const size_t at = Find(b, "moov") - 4;
+    Bytes b = FileBytes(file);
+    const size_t at = BoxAt(b, "moov");
     ASSERT_LT(at + 8, b.size());
-    const std::vector<uint8_t> moov(b.begin() + static_cast<std::ptrdiff_t>(at), b.end());
+    const Bytes moov(b.begin() + static_cast<std::ptrdiff_t>(at), b.end());
     uLongf packedSize = compressBound(static_cast<uLong>(moov.size()));
-    std::vector<uint8_t> packed(packedSize);
+    Bytes packed(packedSize);
     ASSERT_EQ(
         compress2(packed.data(), &packedSize, moov.data(), static_cast<uLong>(moov.size()), 9),
         Z_OK);
     packed.resize(packedSize);
-    auto box = [](const char* type, const std::vector<uint8_t>& payload) {
-        std::vector<uint8_t> out;
-        const uint32_t size = static_cast<uint32_t>(payload.size() + 8);
-        for (int i = 0; i < 4; ++i) {
-            out.push_back(static_cast<uint8_t>(size >> (24 - 8 * i)));
-        }
-        out.insert(out.end(), type, type + 4);
-        out.insert(out.end(), payload.begin(), payload.end());
-        return out;
-    };
-    std::vector<uint8_t> cmvd;
-    for (int i = 0; i < 4; ++i) {
-        cmvd.push_back(static_cast<uint8_t>(moov.size() >> (24 - 8 * i)));
-    }
-    cmvd.insert(cmvd.end(), packed.begin(), packed.end());
-    std::vector<uint8_t> cmov = box("dcom", {'z', 'l', 'i', 'b'});
-    const std::vector<uint8_t> data = box("cmvd", cmvd);
-    cmov.insert(cmov.end(), data.begin(), data.end());
+    Bytes cmvd;
+    Be32(cmvd, static_cast<uint32_t>(moov.size()));
+    Append(cmvd, packed);
     b.resize(at);
-    const std::vector<uint8_t> header = box("moov", box("cmov", cmov));
-    b.insert(b.end(), header.begin(), header.end());
+    Append(b, Box("moov", Box("cmov", Cat({Box("dcom", Text("zlib")), Box("cmvd", cmvd)}))));
     Put(file, b);
 }
 
@@ -446,16 +423,14 @@ TEST(ForeignOrientation, TurnedAndMirroredTracksComeOutAsTheirMatrixSays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path turned = Folder() / (std::string("turned-") + c.name + ".mp4");
-        std::vector<uint8_t> b = Bytes(plain);
-        const size_t tkhd = Find(b, "tkhd");
-        ASSERT_LT(tkhd + 4 + 76, b.size());
-        const size_t matrix = tkhd + 4 + 40;  // version 0: the matrix follows 40 bytes of fields
+        Bytes b = FileBytes(plain);
+        // Version 0: the matrix follows 40 bytes of the track header's fields; a, b, c and d
+        // are its first, second, fourth and fifth entries.
+        const size_t matrix = BoxAt(b, "tkhd") + 8 + 40;
+        ASSERT_LT(matrix + 36, b.size());
         const size_t at[4] = {matrix, matrix + 4, matrix + 12, matrix + 16};
-        for (int i = 0; i < 4; ++i) {
-            const uint32_t v = static_cast<uint32_t>(c.abcd[static_cast<size_t>(i)] * 65536);
-            for (int k = 0; k < 4; ++k) {
-                b[at[i] + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (24 - 8 * k));
-            }
+        for (size_t i = 0; i < 4; ++i) {
+            SetBe32(b, at[i], static_cast<uint32_t>(c.abcd[i] * 65536));
         }
         Put(turned, b);
         int width = 0, height = 0;
