@@ -1,14 +1,13 @@
 // The settings window and the update check: the switch of the parking-impact class, the version
 // line, and the check against an HTTP server of the test's own on 127.0.0.1.
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <fstream>
 #include <map>
 
 #include "maintenance/c_setting_dlg.h"
 #include "maintenance/c_update_dialog.h"
 #include "maintenance/update_check.h"
+#include "tests/support/version_server.h"
 #include "tests/ui/main_window_fixture.h"
 #include "views/c_g_sensor_dlg.h"
 #include "widgets/app_message.h"
@@ -19,40 +18,7 @@ namespace {
 
 using namespace windowtest;
 
-// Serves fixed bodies by path; a path it does not know gets 404, a "hang" path no answer ever.
-class VersionServer {
-  public:
-    explicit VersionServer(std::map<QString, QByteArray> bodies) : bodies_(std::move(bodies)) {
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* s = server_.nextPendingConnection()) {
-                QObject::connect(s, &QTcpSocket::readyRead, [this, s] { Answer(s); });
-            }
-        });
-        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
-    }
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()); }
-    int requests = 0;
-
-  private:
-    void Answer(QTcpSocket* s) {
-        const QByteArray request = s->readAll();
-        const QString path = QString::fromLatin1(request.split(' ').value(1));
-        ++requests;
-        const auto found = bodies_.find(path);
-        if (found != bodies_.end() && found->second == "hang") {
-            return;
-        }
-        if (found == bodies_.end()) {
-            s->write("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-        } else {
-            s->write("HTTP/1.0 200 OK\r\nContent-Length: " +
-                     QByteArray::number(found->second.size()) + "\r\n\r\n" + found->second);
-        }
-        s->disconnectFromHost();
-    }
-    std::map<QString, QByteArray> bodies_;
-    QTcpServer server_;
-};
+using test::VersionServer;
 
 const QString kViewerFile = QString::fromLatin1(UpdatePaths::kViewerVersion);
 const QString kFirmwareFile = QString::fromLatin1(UpdatePaths::kFirmwareVersion);
