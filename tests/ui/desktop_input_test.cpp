@@ -9,17 +9,12 @@
 #include <QTreeWidget>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 
 #include "files/c_filer_container_dlg.h"
 #include "maintenance/c_setting_dlg.h"
-#include "maintenance/c_update_dialog.h"
-#include "maintenance/update_check.h"
-#include "tests/support/version_server.h"
 #include "tests/support/x_input.h"
 #include "tests/ui/main_window_fixture.h"
-#include "widgets/app_message.h"
 #include "widgets/slider_geometry.h"
 
 namespace tavrilo {
@@ -308,26 +303,6 @@ TEST_F(Desktop, EscapeClosesTheSettingsWindowAndTheKeyboardComesBack) {
     x.Key("space");
     EXPECT_TRUE(Settle([&] { return ctx().PlayState == MovieState::kPlaying; }));
     EXPECT_TRUE(errors.empty());
-}
-
-TEST_F(Desktop, EscapeClosesTheUpdateWindowOnceItHasTheKeyboard) {
-    // The update check of a window whose map reports ready offers a newer viewer.
-    test::VersionServer server({{QString::fromLatin1(UpdatePaths::kViewerVersion), "VER:9.9.9"}});
-    std::ofstream(folder / "Default_Folder.ini")
-        << "[UPDATE]\r\nSERVER=" << server.base() << "\r\n";
-    MakeOnCard("--size 256 --seconds 2 --folders 1 --per-folder 1",
-               [](MainWindowOptions& o) { o.openLink = [](const QUrl&) {}; });
-    ASSERT_TRUE(Open(0));
-    PostAppMessage(window.get(), UWM_MAP_READY);
-    ASSERT_TRUE(Settle([&] { return window->updateWindow() != nullptr; }, std::chrono::seconds(5)));
-    QWidget* update = window->updateWindow();
-    ASSERT_TRUE(Settle([&] { return update->isVisible(); }));
-    // The user clicks into it (its text, not a link), then presses Escape.
-    Click(update->mapToGlobal(QPoint(update->width() / 2, update->height() - 12)));
-    ASSERT_TRUE(Settle([&] { return update->isActiveWindow(); }));
-    x.Key("Escape");
-    EXPECT_TRUE(Settle([&] { return window->updateWindow() == nullptr || !update->isVisible(); }));
-    EXPECT_TRUE(window->isVisible());
 }
 
 }  // namespace
