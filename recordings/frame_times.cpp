@@ -225,13 +225,12 @@ std::optional<EditList> EditsOf(const ByteSource& src, const Box* elst) {
     return view ? ReadEditList(view->bytes()) : std::nullopt;
 }
 
-// The movie's timescale from "mvhd" (version 0 or 1); nullopt when it cannot be read.
-std::optional<uint32_t> MovieTimescale(const ByteSource& src, const Box* mvhd) {
-    const auto view = mvhd != nullptr ? Payload(src, *mvhd) : std::nullopt;
+// The timescale of a movie ("mvhd") or media ("mdhd") header, which keep it at the same place
+// (version 0 or 1); nullopt when the header is missing or cut short.
+std::optional<uint32_t> TimescaleOf(const ByteSource& src, const Box* header) {
+    const auto view = header != nullptr ? Payload(src, *header) : std::nullopt;
     const auto version = view ? view->bytes().U8(0) : std::nullopt;
-    const auto scale =
-        version ? view->bytes().Be32(*version == 1 ? 20 : 12) : std::optional<uint32_t>();
-    return scale && *scale != 0 ? scale : std::nullopt;
+    return version ? view->bytes().Be32(*version == 1 ? 20 : 12) : std::nullopt;
 }
 
 struct Sample {
@@ -290,10 +289,7 @@ std::optional<VideoTrackInfo> ReadSamples(const ByteSource& src, const TrackTabl
 }
 
 VideoTrackInfo TimesOfTrack(const ByteSource& src, const TrackTables& t, uint64_t fileSize) {
-    const auto mdhd = Payload(src, *t.mdhd);
-    const auto version = mdhd ? mdhd->bytes().U8(0) : std::nullopt;
-    const auto timescale =
-        version ? mdhd->bytes().Be32(*version == 1 ? 20 : 12) : std::optional<uint32_t>();
+    const auto timescale = TimescaleOf(src, t.mdhd);
     if (!timescale) {
         return Fail(ParseError::Kind::kNotEnoughData, "the video's media header is cut short");
     }
@@ -327,7 +323,9 @@ VideoTrackInfo TimesOfTrack(const ByteSource& src, const TrackTables& t, uint64_
         return Fail(ParseError::Kind::kCorrupt, "the video's edit list (elst) cannot be read");
     }
     // The edits are timed in the movie's timescale, the samples in the track's.
-    const uint32_t movieScale = MovieTimescale(src, t.mvhd).value_or(*timescale);
+    // A movie header that cannot be read, or says 0, leaves them in the track's.
+    const uint32_t movieRead = TimescaleOf(src, t.mvhd).value_or(0);
+    const uint32_t movieScale = movieRead != 0 ? movieRead : *timescale;
     const auto toTrack = [&](int64_t movieTicks) {
         return Rescale(movieTicks, *timescale, movieScale);
     };

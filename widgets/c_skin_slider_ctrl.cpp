@@ -90,10 +90,7 @@ void CSkinSliderCtrl::Report(uint32_t message) {
 }
 
 void CSkinSliderCtrl::wheelEvent(QWheelEvent* e) {
-    // A notch is 120; a touchpad sends smaller parts, which add up to notches.
-    wheelAngle_ += e->angleDelta().y();
-    const int notches = wheelAngle_ / 120;
-    wheelAngle_ -= notches * 120;
+    const int notches = wheel_.Take(e->angleDelta().y());
     if (isEnabled() && notches != 0) {
         PostAppMessage(parentWidget(), UWM_SLIDER_WHEEL, controlId_, notches);
     }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "widgets/slider_geometry.h"
+#include "widgets/wheel_notches.h"
 
 namespace tavrilo {
 
@@ -55,7 +56,7 @@ class CSkinSliderCtrl : public QWidget {
     int minimum_ = 0, maximum_ = 0, position_ = 0;
     int markedFirst_ = -1, markedLast_ = -1;
     int pressedPosition_ = 0;
-    int wheelAngle_ = 0;  // eighths of a degree not yet a whole notch
+    WheelNotches wheel_;
     bool dragging_ = false;
     bool pressOutsideThumb_ = false;
 };

@@ -163,9 +163,7 @@ void CMovieStatic::MenuShown() {
 }
 
 void CMovieStatic::wheelEvent(QWheelEvent* e) {
-    wheelAngle_ += e->angleDelta().y();
-    const int notches = wheelAngle_ / 120;
-    wheelAngle_ -= notches * 120;
+    const int notches = wheel_.Take(e->angleDelta().y());
     if (enabled_ && notches != 0 && width() > 0 && height() > 0) {
         host_.OnViewWheel(e->position().toPoint(), notches);
     }

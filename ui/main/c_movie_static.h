@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "video/render/view_control.h"
+#include "widgets/wheel_notches.h"
 
 class QOpenGLContext;
 
@@ -105,7 +106,7 @@ class CMovieStatic : public QWindow, public MessageTarget, public ViewTarget {
     bool customCursor_ = false;
     QPoint press_, last_, release_;
     float zoom_ = 1.0f;
-    int wheelAngle_ = 0;  // eighths of a degree not yet a whole notch
+    WheelNotches wheel_;
     std::atomic<int> viewMode_{0};
 
     QTimer singleClick_;  // 201: the system's double-click time, once

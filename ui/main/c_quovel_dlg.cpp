@@ -273,7 +273,7 @@ void CquovelDlg::CreateChildren() {
     // Drawn by the window itself (a native bar would break the map view's composition): while
     // it shows, the video gives way to it (ShowJobProgress).
     CreateButtons();
-    new PlayerKeys(*this, [this](int key) { OnPlayerKey(key); });
+    new PlayerKeys(*this, kPlayerKeys, [this](int key) { OnPlayerKey(key); });
 }
 
 void CquovelDlg::CreateButtons() {

@@ -57,6 +57,9 @@ class CUpdateDialog;
 class UpdateChecker;
 class GLPresentEngine;
 
+// The keys the window's player acts on, wherever the keyboard is in the window (OnPlayerKey).
+extern const std::array<int, 12> kPlayerKeys;
+
 // The command ids of the button bar (38000 + slot) and the caption buttons.
 inline constexpr int kCommandBar = 38000;
 inline constexpr int kCommandClose = 16;

@@ -35,6 +35,12 @@ constexpr std::array<KeySlot, 7> kKeySlots = {{{Qt::Key_Space, 2},
 
 }  // namespace
 
+// Every key OnPlayerKey acts on: the window's key filter takes these, and only these, from
+// whatever child has the keyboard.
+const std::array<int, 12> kPlayerKeys = {
+    Qt::Key_Space, Qt::Key_Left,  Qt::Key_Right, Qt::Key_Home, Qt::Key_PageUp, Qt::Key_PageDown,
+    Qt::Key_Plus,  Qt::Key_Equal, Qt::Key_Minus, Qt::Key_I,    Qt::Key_O,      Qt::Key_Escape};
+
 bool CquovelDlg::Ending() const {
     MarginContext c;
     c.loaded = ctx_.MovieLoaded != 0;

@@ -9,14 +9,9 @@
 #include <QTextEdit>
 #include <QWindow>
 #include <algorithm>
-#include <array>
 
 namespace tavrilo {
 namespace {
-
-constexpr std::array<int, 12> kPlayerKeys = {
-    Qt::Key_Space, Qt::Key_Left,  Qt::Key_Right, Qt::Key_Home, Qt::Key_PageUp, Qt::Key_PageDown,
-    Qt::Key_Plus,  Qt::Key_Equal, Qt::Key_Minus, Qt::Key_I,    Qt::Key_O,      Qt::Key_Escape};
 
 // A field whose text the user types into: it keeps every key it takes.
 bool EditsText(QObject* receiver) {
@@ -44,17 +39,18 @@ QWindow* NativeWindowOf(QObject* o) {
 
 }  // namespace
 
-bool IsPlayerKey(int key, Qt::KeyboardModifiers modifiers) {
+bool PlayerKeys::IsPlayerKey(int key, Qt::KeyboardModifiers modifiers) const {
     // Shift gives '+' on most keyboards, and the keypad's keys carry their own flag; a key
     // held with Ctrl, Alt or Meta belongs to someone else.
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
         return false;
     }
-    return std::find(kPlayerKeys.begin(), kPlayerKeys.end(), key) != kPlayerKeys.end();
+    return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
 }
 
-PlayerKeys::PlayerKeys(QWidget& window, std::function<void(int key)> handle)
-    : QObject(&window), window_(window), handle_(std::move(handle)) {
+PlayerKeys::PlayerKeys(QWidget& window, std::span<const int> keys,
+                       std::function<void(int key)> handle)
+    : QObject(&window), window_(window), keys_(keys), handle_(std::move(handle)) {
     qApp->installEventFilter(this);
 }
 

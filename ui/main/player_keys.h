@@ -7,19 +7,18 @@
 
 #include <QObject>
 #include <functional>
+#include <span>
 
 class QKeyEvent;
 class QWidget;
 
 namespace tavrilo {
 
-// Whether `key` with `modifiers` is one of the player's keys (whatever it does at the moment).
-bool IsPlayerKey(int key, Qt::KeyboardModifiers modifiers);
-
 class PlayerKeys : public QObject {
   public:
-    // `handle` runs for every player key pressed inside `window`; the key goes no further.
-    PlayerKeys(QWidget& window, std::function<void(int key)> handle);
+    // `handle` runs for every press of one of `keys` inside `window` (whatever the key does at
+    // the moment); the key goes no further. `keys` outlives this.
+    PlayerKeys(QWidget& window, std::span<const int> keys, std::function<void(int key)> handle);
     ~PlayerKeys() override;
 
   protected:
@@ -28,8 +27,11 @@ class PlayerKeys : public QObject {
   private:
     // The receiver is the main window, one of its children or a native window inside it.
     bool Inside(QObject* receiver) const;
+    // `key` with `modifiers` is one of the player's.
+    bool IsPlayerKey(int key, Qt::KeyboardModifiers modifiers) const;
 
     QWidget& window_;
+    std::span<const int> keys_;
     std::function<void(int key)> handle_;
 };
 
