@@ -6,8 +6,8 @@
 
 #include "engine/engine.h"
 #include "files/removable_drives.h"
-#include "recordings/content_test.h"
 #include "recordings/library.h"
+#include "recordings/recorder_signature.h"
 #include "texts/ui_texts.h"
 #include "ui/main/c_quovel_dlg.h"
 #include "ui/main/window_process.h"

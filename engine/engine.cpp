@@ -66,6 +66,7 @@ int Init(EngineContext* ctx, MessageTarget* videoWindow) {
     ctx->PlayState = MovieState::kClosed;
     ctx->Player.reset();
     ctx->AllTracks.reset();
+    ctx->Published.reset();
     ctx->Position = 0;
     for (TrackReader* r : {&ctx->Track, &ctx->Prefetch}) {
         ResetReader(*r);
@@ -81,6 +82,8 @@ int Shutdown(EngineContext* ctx) {
         Lock file = LockFile(ctx);
         Lock cache = ctx->CacheMutex ? Lock(*ctx->CacheMutex) : Lock();
         ctx->AllTracks.reset();
+        ctx->Published.reset();
+        ForgetOpenedFile(ctx);
         ctx->Player.reset();
         ctx->PlayState = MovieState::kClosed;
     }

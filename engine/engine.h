@@ -21,6 +21,7 @@
 
 #include "engine/messages.h"
 #include "engine/player_backend.h"
+#include "engine/recording_snapshot.h"
 #include "recordings/frame_times.h"
 #include "recordings/library.h"
 #include "recordings/track_reader.h"
@@ -58,12 +59,19 @@ struct EngineContext {
     TrackReader Prefetch;     // what PrefetchTrack produces in the background
 
     std::unique_ptr<PlayerBackend> Player;
-    std::unique_ptr<std::vector<GpsSample>> AllTracks;  // every GPS sample of a list, for the map
+    // Every GPS sample of a list, for the map; replaced whole, never changed in place.
+    std::shared_ptr<const std::vector<GpsSample>> AllTracks;
+    // What the views show of the published track (PublishTrack); null while none is.
+    RecordingData Published;
 
     // How the back-end is built; set by the owner before OpenMovie. PlayingKeptBytes bounds
     // the frames it keeps while playing (0: its own default).
     PlayerFactory MakePlayer = nullptr;
     size_t PlayingKeptBytes = 0;
+    // The recording OpenMovie measured, still mapped until LoadTrack has parsed its sensor
+    // records (or the opening ends otherwise): an opening maps the file once.
+    std::shared_ptr<const MappedFile> OpenedFile;
+    std::string OpenedPath;
     // Why the last OpenMovie failed, in one line (empty after a success), and as a kind.
     std::string OpenError;
     VideoProblem OpenProblem = VideoProblem::kNone;
@@ -126,7 +134,12 @@ namespace engine {
 
 // Operations outside the table.
 bool PrefetchTrack(EngineContext* ctx, const char* pathOrNull);
+// Makes the loaded track the published one, and its snapshot for the views.
 bool PublishTrack(EngineContext* ctx);
+// The published track's snapshot, and the GPS samples of the list (CollectAllTracks); null
+// while there are none. Views keep what these return and read it without the engine.
+RecordingData PublishedRecording(EngineContext* ctx);
+std::shared_ptr<const std::vector<GpsSample>> ListRoute(EngineContext* ctx);
 int32_t NextRateCode(EngineContext* ctx, int32_t faster);
 int ReadCameraInfo(EngineContext* ctx, CameraInfo* destination, const char* path);
 bool CollectAllTracks(EngineContext* ctx, const RecordingList& list);

@@ -22,6 +22,8 @@ void ResetReader(TrackReader& r);
 void TearDownReader(TrackReader& r);
 std::string RequestedPathOf(const TrackReader& r);
 void SetRequestedPath(TrackReader& r, std::string path);
+// Lets go of the mapping OpenMovie left for the opening's parse. Call with FileMutex held.
+void ForgetOpenedFile(EngineContext* ctx);
 // The player with a video display, or null: the picture and position operations need one.
 // Call with FileMutex held.
 PlayerBackend* Display(EngineContext* ctx);

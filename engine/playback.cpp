@@ -44,11 +44,10 @@ int64_t GetFrameCount(EngineContext* ctx) {
     return ctx->Player ? ctx->Frames.count() : 0;
 }
 
-int OpenMovie(EngineContext* ctx, const char* path) {
-    Lock lock = LockFile(ctx);
-    if (path == nullptr || !MeasureMovie(ctx, path)) {
-        return 0;
-    }
+namespace {
+
+// Builds the back-end and opens the measured recording with it.
+int StartPlayer(EngineContext* ctx, const char* path) {
     ctx->LoadedTrack.FrameDurationMs = ctx->FrameDurationMs;
     if (ctx->MakePlayer == nullptr) {
         return 0;
@@ -57,7 +56,7 @@ int OpenMovie(EngineContext* ctx, const char* path) {
     if (!player) {
         return 0;
     }
-    if (!player->Open(path)) {
+    if (!player->Open(path, ctx->Frames)) {
         ctx->OpenError = EngineErrorText(player->LastError(), ctx->CodecMissingText);
         ctx->OpenProblem = VideoProblem::kCannotDecode;
         if (ctx->ReportError) {
@@ -75,8 +74,23 @@ int OpenMovie(EngineContext* ctx, const char* path) {
     return 1;
 }
 
+}  // namespace
+
+int OpenMovie(EngineContext* ctx, const char* path) {
+    Lock lock = LockFile(ctx);
+    if (path == nullptr || !MeasureMovie(ctx, path)) {
+        return 0;
+    }
+    const int opened = StartPlayer(ctx, path);
+    if (opened != 1) {
+        ForgetOpenedFile(ctx);  // no LoadTrack follows to read it
+    }
+    return opened;
+}
+
 int CloseMovie(EngineContext* ctx) {
     Lock lock = LockFile(ctx);
+    ForgetOpenedFile(ctx);
     ctx->Player.reset();
     ctx->PlayState = MovieState::kClosed;
     return 1;
@@ -161,17 +175,20 @@ float GetFrameDuration(EngineContext* ctx) {
 bool MeasureMovie(EngineContext* ctx, const std::string& path) {
     ctx->OpenError.clear();
     ctx->OpenProblem = VideoProblem::kNone;
-    TrackReader& scratch = ctx->Track;
-    if (!scratch.OpenMapped(path)) {
+    // The file stays mapped for the opening's parse of its sensor records (OpenedFile), so
+    // that an opening reads it once: the frame table here, the sensor records there.
+    auto file = std::make_shared<MappedFile>();
+    if (!file->Open(path)) {
         ctx->OpenError = "the file cannot be opened";
         ctx->OpenProblem = VideoProblem::kUnreadable;
         return false;
     }
-    VideoTrackInfo frames = ReadVideoTrack(*scratch.Source);
+    TrackReader scratch;
+    scratch.ScanMutex = &FindMutex();
+    scratch.OpenBytes(*file, path);
+    VideoTrackInfo frames = ReadVideoTrack(*file);
     std::optional<float> seconds;
     const bool scanned = frames.times && ScanMovieSeconds(scratch, &seconds);
-    ResetReader(scratch);
-    scratch.FrameDurationMs = 0;
     if (!frames.times) {
         ctx->OpenError = frames.error.check;
         ctx->OpenProblem = frames.problem;
@@ -188,6 +205,8 @@ bool MeasureMovie(EngineContext* ctx, const std::string& path) {
     }
     ctx->Frames = std::move(*frames.times);
     ctx->FrameDurationMs = duration;
+    ctx->OpenedFile = std::move(file);
+    ctx->OpenedPath = path;
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "recordings/frame_times.h"
+
 namespace tavrilo {
 
 struct EngineContext;
@@ -23,7 +25,9 @@ class PlayerBackend {
     virtual ~PlayerBackend() = default;
 
     // Opens the recording for playback; posts the session-ready message itself when ready.
-    virtual bool Open(const std::string& path) = 0;
+    // `frames` are its pictures' times as the engine read them: the back-end reads no table
+    // of its own.
+    virtual bool Open(const std::string& path, const FrameTimes& frames) = 0;
     // Why the last Open failed, as a platform result code (E_FAIL unless known better).
     virtual uint32_t LastError() const { return 0x80004005u; }
     // The back-end can play backwards.

@@ -2,11 +2,30 @@
 // the next one, publishing, the camera block and the route of a whole list.
 
 #include "engine/engine_internal.h"
-#include "recordings/content_test.h"
 #include "recordings/mp4_scan.h"
+#include "recordings/recorder_signature.h"
 #include "recordings/sensor_track.h"
 
 namespace tavrilo::engine {
+
+namespace {
+
+// Parses `path` into `reader`, from the mapping of its opening when it is the recording being
+// opened. Call with FileMutex held.
+bool ParseRecording(EngineContext* ctx, TrackReader& reader, const std::string& path) {
+    if (ctx->OpenedFile && ctx->OpenedPath == path) {
+        const std::shared_ptr<const MappedFile> file = ctx->OpenedFile;
+        return ParseTrack(reader, *file, path);
+    }
+    return ParseTrack(reader, path);
+}
+
+}  // namespace
+
+void ForgetOpenedFile(EngineContext* ctx) {
+    ctx->OpenedFile.reset();
+    ctx->OpenedPath.clear();
+}
 
 int IsRecordingFile(EngineContext* ctx, const char* path) {
     Lock lock = LockFile(ctx);
@@ -38,8 +57,9 @@ int LoadTrack(EngineContext* ctx, const char* pathArg) {
             ok = true;
         } else {
             ResetReader(prefetch);
-            ok = ParseTrack(ctx->LoadedTrack, path);
+            ok = ParseRecording(ctx, ctx->LoadedTrack, path);
         }
+        ForgetOpenedFile(ctx);
     }
     return ok && ctx->Ready && BuildFrameIndex(ctx->LoadedTrack, ctx->Frames) ? 1 : 0;
 }
@@ -47,7 +67,9 @@ int LoadTrack(EngineContext* ctx, const char* pathArg) {
 int UnloadTrack(EngineContext* ctx) {
     Lock lock = LockFile(ctx);
     FreeTrack(ctx->LoadedTrack);
+    ForgetOpenedFile(ctx);
     ResetReader(ctx->Track);
+    ctx->Published.reset();
     return 1;
 }
 
@@ -57,6 +79,15 @@ bool PrefetchTrack(EngineContext* ctx, const char* pathOrNull) {
     }
     TrackReader& prefetch = ctx->Prefetch;
     prefetch.Cancel = 1;
+    // The recording being opened is parsed from the mapping its opening made; taken before
+    // CacheMutex, as the lock order has it.
+    std::shared_ptr<const MappedFile> opened;
+    if (pathOrNull != nullptr) {
+        Lock file = LockFile(ctx);
+        if (ctx->OpenedPath == pathOrNull) {
+            opened = ctx->OpenedFile;
+        }
+    }
     // The reset happens under CacheMutex so that it never races LoadTrack taking the
     // prefetched track, nor another prefetch thread.
     Lock cache(*ctx->CacheMutex);
@@ -66,7 +97,7 @@ bool PrefetchTrack(EngineContext* ctx, const char* pathOrNull) {
     bool ok = true;
     if (pathOrNull != nullptr) {
         SetRequestedPath(prefetch, pathOrNull);
-        ok = ParseTrack(prefetch, pathOrNull);
+        ok = opened ? ParseTrack(prefetch, *opened, pathOrNull) : ParseTrack(prefetch, pathOrNull);
     } else {
         SetRequestedPath(prefetch, {});
     }
@@ -78,7 +109,19 @@ bool PrefetchTrack(EngineContext* ctx, const char* pathOrNull) {
 bool PublishTrack(EngineContext* ctx) {
     Lock lock = LockFile(ctx);
     FreeTrack(ctx->Track);
-    return MoveTrack(ctx->LoadedTrack, ctx->Track);
+    const bool fixes = MoveTrack(ctx->LoadedTrack, ctx->Track);
+    ctx->Published = MakeRecordingSnapshot(ctx->Track, ctx->Track.Path, ctx->FrameDurationMs);
+    return fixes;
+}
+
+RecordingData PublishedRecording(EngineContext* ctx) {
+    Lock lock = LockFile(ctx);
+    return ctx->Published;
+}
+
+std::shared_ptr<const std::vector<GpsSample>> ListRoute(EngineContext* ctx) {
+    Lock lock = LockFile(ctx);
+    return ctx->AllTracks;
 }
 
 int ReadCameraInfo(EngineContext* ctx, CameraInfo* destination, const char* path) {
@@ -97,15 +140,18 @@ int ReadCameraInfo(EngineContext* ctx, CameraInfo* destination, const char* path
 
 bool CollectAllTracks(EngineContext* ctx, const RecordingList& list) {
     Lock lock = LockFile(ctx);
-    ctx->AllTracks = std::make_unique<std::vector<GpsSample>>();
+    auto all = std::make_shared<std::vector<GpsSample>>();
+    bool ok = true;
     for (const RecordingEntry& entry : list) {
         TrackReader temporary;
         temporary.ScanMutex = &FindMutex();
-        if (!ParseGpsOnly(temporary, entry.Path, *ctx->AllTracks)) {
-            return false;
+        if (!ParseGpsOnly(temporary, entry.Path, *all)) {
+            ok = false;
+            break;
         }
     }
-    return true;
+    ctx->AllTracks = std::move(all);
+    return ok;
 }
 
 RecordingLibrary::ContentTest ContentTestOf(EngineContext* ctx) {

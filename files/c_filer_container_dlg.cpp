@@ -47,16 +47,28 @@ CFilerContainerDlg::CFilerContainerDlg(EngineContext& ctx, const Settings& setti
     }
     connect(tree_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
-                if (item != nullptr) {
-                    host_.OnFolderSelected(item);
+                if (item == nullptr) {
+                    return;
                 }
+                // A later choice, or a tree built anew meanwhile, makes this one stale.
+                Tell([this, item] {
+                    if (tree_->currentItem() == item) {
+                        host_.OnFolderSelected(item);
+                    }
+                });
             });
-    connect(list_, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
-                if (item != nullptr) {
+    connect(
+        list_, &QTreeWidget::currentItemChanged, this,
+        [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+            if (item == nullptr) {
+                return;
+            }
+            Tell([this, item] {
+                if (list_->currentItem() == item) {
                     host_.OnRecordingSelected(item->data(0, CFileListCtrl::kRecordingRole).toInt());
                 }
             });
+        });
     connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         // By the column's key in the library's order: the name, or the event kind then the name.
         std::stable_sort(listed_.begin(), listed_.end(),
@@ -72,6 +84,10 @@ CFilerContainerDlg::CFilerContainerDlg(EngineContext& ctx, const Settings& setti
 }
 
 CFilerContainerDlg::~CFilerContainerDlg() = default;
+
+void CFilerContainerDlg::Tell(std::function<void()> notice) {
+    QMetaObject::invokeMethod(this, std::move(notice), Qt::QueuedConnection);
+}
 
 QString CFilerContainerDlg::CountText() const {
     return UiText(37).replace(QStringLiteral("%d"), QString::number(rows_.size()));  // "%d個"
@@ -124,10 +140,10 @@ void CFilerContainerDlg::ApplyFilter(int button) {
             const QSignalBlocker quiet(list_);
             SelectRow(row);
         }
-        host_.OnListFiltered(row);
+        Tell([this, row] { host_.OnListFiltered(row); });
         return;
     }
-    host_.OnListFiltered(-1);
+    Tell([this] { host_.OnListFiltered(-1); });
     SelectRow(0);
 }
 

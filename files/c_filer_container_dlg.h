@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,9 @@ class CFilerContainerDlg : public QWidget {
   private:
     void FillList();
     void ApplyFilter(int button);
+    // Queues a notice to the window: it arrives after the handler that caused it has returned,
+    // so the window is never re-entered from inside one of its own calls to the panel.
+    void Tell(std::function<void()> notice);
     void PlaceChildren();
     std::string FolderOf(QTreeWidgetItem* item) const;
 

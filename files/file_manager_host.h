@@ -1,5 +1,7 @@
 #pragma once
-// What the file manager panel tells the main window directly, on the window thread.
+// What the file manager panel tells the main window, on the window thread. Each notice is
+// queued: it comes after the handler that caused it (a click, or the window's own call to the
+// panel) has returned, never from inside it.
 
 class QTreeWidgetItem;
 

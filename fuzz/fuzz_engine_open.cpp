@@ -18,7 +18,7 @@ namespace {
 
 class StandInPlayer : public PlayerBackend {
   public:
-    bool Open(const std::string&) override { return true; }
+    bool Open(const std::string&, const FrameTimes&) override { return true; }
     bool CanReverse() const override { return false; }
     void SetVolume(uint16_t) override {}
     bool SetRate(float, bool) override { return true; }

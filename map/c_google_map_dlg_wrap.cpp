@@ -14,7 +14,6 @@
 #include <QWindow>
 #include <mutex>
 
-#include "engine/track_access.h"
 #include "map/c_json_holder.h"
 #include "map/map_data.h"
 #include "map/net_request.h"
@@ -169,24 +168,14 @@ QVariantMap MapHostObject::JS2C_GetTileInfo() {
 }
 
 QVariantList MapHostObject::JS2C_GetGPSData() {
-    std::vector<GpsSample> group;
-    engine::ReadListTracks(wrap_.ctx_, [&](const std::vector<GpsSample>* all) {
-        if (all != nullptr) {
-            group = *all;
-        }
-    });
-    return MapTrackArray(group);
+    return MapTrackArray(wrap_.listRoute_ ? *wrap_.listRoute_ : std::vector<GpsSample>{});
 }
 
 QVariant MapHostObject::JS2C_GetGridData(const QString&) {
-    const EngineContext& ctx = wrap_.ctx_;
-    if (ctx.PlayState == MovieState::kClosed) {
+    if (!wrap_.recording_) {
         return {};
     }
-    QVariant samples;
-    engine::ReadTrack(ctx,
-                      [&](const TrackReader& track) { samples = MapTrackArray(track.GpsSamples); });
-    return samples;
+    return MapTrackArray(wrap_.recording_->gps);
 }
 
 QString MapHostObject::JS2C_GetRelJpgNum() {
@@ -215,9 +204,8 @@ void MapHostObject::JS2C_SetSend() {
     emit webMessage(MapUpdateMessage(wrap_.latitude_, wrap_.longitude_, wrap_.status_));
 }
 
-CGoogleMapDlgWrap::CGoogleMapDlgWrap(EngineContext& ctx, QObject* owner, QWidget* parent,
-                                     MapOptions options)
-    : ctx_(ctx), owner_(owner), options_(std::move(options)) {
+CGoogleMapDlgWrap::CGoogleMapDlgWrap(QObject* owner, QWidget* parent, MapOptions options)
+    : owner_(owner), options_(std::move(options)) {
     static const bool initialised = (InitMapResources(), true);
     (void)initialised;
     host_ = std::make_unique<MapHostObject>(*this);
@@ -293,8 +281,9 @@ bool CGoogleMapDlgWrap::MapAvailable() {
     // its fixes just published), or a connection just lost (tiles may have been kept
     // meanwhile), ask the worker again.
     std::vector<TileKey> route;
-    engine::ReadTrack(
-        ctx_, [&](const TrackReader& track) { route = RouteTiles(track.GpsSamples, kMapZoom); });
+    if (recording_) {
+        route = RouteTiles(recording_->gps, kMapZoom);
+    }
     if (checkedOnline_ || route != checkedRoute_) {
         checkedOnline_ = false;
         checkedRoute_ = route;

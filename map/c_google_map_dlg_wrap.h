@@ -86,7 +86,7 @@ class MapHostObject : public QObject {
 class CGoogleMapDlgWrap {
   public:
     // `owner` receives UWM_MAP_READY and UWM_MAP_SEEK; the map's widget is a child of `parent`.
-    CGoogleMapDlgWrap(EngineContext& ctx, QObject* owner, QWidget* parent, MapOptions options);
+    CGoogleMapDlgWrap(QObject* owner, QWidget* parent, MapOptions options);
     ~CGoogleMapDlgWrap();
 
     // What the window places, shows and hides: the web view, in a native window of its own.
@@ -99,6 +99,12 @@ class CGoogleMapDlgWrap {
     void MoveMarker();
     // Runs `script` and hands its value back (the tests read the page with it).
     void Evaluate(const QString& script, std::function<void(const QVariant&)> done);
+    // The open recording, whose fixes are the page's track (null: none), and the GPS samples of
+    // the recordings listed with it (the group's route).
+    void SetRecording(RecordingData recording) { recording_ = std::move(recording); }
+    void SetListRoute(std::shared_ptr<const std::vector<GpsSample>> route) {
+        listRoute_ = std::move(route);
+    }
     // The four calls of a track reset, only while the page is ready.
     bool ResetTrack(int recordingIndex);
     // 0 playing, 1 "pause", 2 "stop" (and the marker moves once).
@@ -122,8 +128,9 @@ class CGoogleMapDlgWrap {
   private:
     friend class MapHostObject;
 
-    EngineContext& ctx_;
     QObject* owner_;
+    RecordingData recording_;
+    std::shared_ptr<const std::vector<GpsSample>> listRoute_;
     MapOptions options_;
     CInetConnectionAsync connection_;
     std::unique_ptr<TileWorker> tiles_;

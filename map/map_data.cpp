@@ -43,23 +43,17 @@ QStringList TrackResetScripts(int gridIndex) {
             QStringLiteral("orbitgrplist.CreateGridLine(%1)").arg(gridIndex)};
 }
 
-QStringList CrashPosScripts(const std::vector<EventPoint>& events, const TrackReader& track,
+QStringList CrashPosScripts(const std::vector<EventPoint>& events, const RecordingSnapshot& track,
                             const std::array<int32_t, kEventClasses>& onMap, int gridIndex) {
     QStringList scripts;
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
         const EventPoint& e = *it;
-        const GSample* g = nullptr;
-        if (e.index >= 0 && static_cast<size_t>(e.index) < track.FrameIndex.size()) {
-            const int32_t sample = track.FrameIndex[static_cast<size_t>(e.index)];
-            if (sample >= 0 && static_cast<size_t>(sample) < track.GSamples.size()) {
-                g = &track.GSamples[static_cast<size_t>(sample)];
-            }
-        }
-        if (g == nullptr || g->GpsLink < 0 ||
-            static_cast<size_t>(g->GpsLink) >= track.GpsSamples.size()) {
+        const GSample* g = track.SampleAt(e.index);
+        const GpsSample* found = track.FixOf(g);
+        if (found == nullptr) {
             break;  // the events before it get no marker
         }
-        const GpsSample& fix = track.GpsSamples[static_cast<size_t>(g->GpsLink)];
+        const GpsSample& fix = *found;
         if (e.cls < 0 || e.cls >= kEventClasses || onMap[static_cast<size_t>(e.cls)] == 0 ||
             (fix.Latitude == 0 && fix.Longitude == 0)) {
             continue;

@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/recording_snapshot.h"
 #include "recordings/event_classes.h"
 #include "recordings/track_reader.h"
 
@@ -31,7 +32,7 @@ QStringList TrackResetScripts(int gridIndex);
 // "cplist.AddCrashPos(...)" for the recording's event points, the last first: only classes whose
 // map flag is on and whose GPS sample lies off (0, 0); an event without its G sample or its GPS
 // sample ends the list there. Each point's index is a frame of the track's FrameIndex.
-QStringList CrashPosScripts(const std::vector<EventPoint>& events, const TrackReader& track,
+QStringList CrashPosScripts(const std::vector<EventPoint>& events, const RecordingSnapshot& track,
                             const std::array<int32_t, kEventClasses>& onMap, int gridIndex);
 
 }  // namespace tavrilo

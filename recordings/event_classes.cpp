@@ -1,5 +1,7 @@
 #include "recordings/event_classes.h"
 
+#include <atomic>
+
 namespace tavrilo {
 namespace {
 
@@ -38,15 +40,31 @@ int Classify(int cls, GSample& s, bool gate) {
     }
 }
 
+std::atomic<uint64_t> g_classified{0};
+
 }  // namespace
 
-std::array<int, kEventClasses> ClassifySample(const GSample& sample, bool gate) {
+EventCodes ClassifySample(const GSample& sample, bool gate) {
+    g_classified.fetch_add(1, std::memory_order_relaxed);
     GSample copy = sample;
-    std::array<int, kEventClasses> codes{};
+    EventCodes codes{};
     for (int cls : kOrder) {
         codes[static_cast<size_t>(cls)] = Classify(cls, copy, gate);
     }
     return codes;
+}
+
+std::vector<EventCodes> ClassifySamples(const std::vector<GSample>& samples, bool gate) {
+    std::vector<EventCodes> codes;
+    codes.reserve(samples.size());
+    for (const GSample& g : samples) {
+        codes.push_back(ClassifySample(g, gate));
+    }
+    return codes;
+}
+
+uint64_t SamplesClassified() {
+    return g_classified.load(std::memory_order_relaxed);
 }
 
 bool EventGate(int kind) {
@@ -69,16 +87,22 @@ bool ReportsToMap(int code, const std::array<int32_t, kEventClasses>& onMap) {
 std::vector<EventPoint> CollectEvents(const std::vector<GSample>& samples,
                                       const std::vector<int32_t>* frameIndex, bool gate,
                                       const std::array<int32_t, kEventClasses>& onMap) {
+    return CollectEvents(ClassifySamples(samples, gate), frameIndex, onMap);
+}
+
+std::vector<EventPoint> CollectEvents(const std::vector<EventCodes>& classified,
+                                      const std::vector<int32_t>* frameIndex,
+                                      const std::array<int32_t, kEventClasses>& onMap) {
     std::vector<EventPoint> points;
-    const size_t count = frameIndex != nullptr ? frameIndex->size() : samples.size();
-    std::array<int, kEventClasses> previous{};
+    const size_t count = frameIndex != nullptr ? frameIndex->size() : classified.size();
+    EventCodes previous{};
     previous.fill(kNoEvent);
     for (size_t i = 0; i < count; ++i) {
         const int sample = frameIndex != nullptr ? (*frameIndex)[i] : static_cast<int>(i);
-        std::array<int, kEventClasses> codes{};
+        EventCodes codes{};
         codes.fill(kNoEvent);
-        if (sample >= 0 && static_cast<size_t>(sample) < samples.size()) {
-            codes = ClassifySample(samples[static_cast<size_t>(sample)], gate);
+        if (sample >= 0 && static_cast<size_t>(sample) < classified.size()) {
+            codes = classified[static_cast<size_t>(sample)];
         }
         for (int cls : kOrder) {
             const int code = codes[static_cast<size_t>(cls)];

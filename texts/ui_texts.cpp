@@ -214,4 +214,8 @@ int UiLanguageColumn() {
     return g_column.load();
 }
 
+std::array<std::string_view, 2> UiFontFaces() {
+    return {GetUiText(ui::kFaceName), "Noto Sans CJK JP"};
+}
+
 }  // namespace tavrilo

@@ -2,6 +2,7 @@
 // The table of visible texts. Every window takes its words from here by slot number at the
 // moment it shows them, so the language column chosen at start-up applies everywhere.
 
+#include <array>
 #include <string_view>
 
 namespace tavrilo {
@@ -23,6 +24,10 @@ inline constexpr int kRadar = 146;
 inline constexpr int kSplitView = 162;
 inline constexpr int kRoundView = 163;
 }  // namespace ui
+
+// The font faces the texts are drawn in, first choice first: the table's face name, then the
+// CJK face Debian ships.
+std::array<std::string_view, 2> UiFontFaces();
 
 // The text of `slot` in the current language column; empty for empty or out-of-range slots.
 // Returned views point into static storage. Thread-safe.

@@ -3,9 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
-#include <mutex>
 
-#include "engine/track_access.h"
 #include "widgets/app_message.h"
 #include "widgets/c_resource_image.h"
 
@@ -40,8 +38,13 @@ QColor MarkColour(int code) {
                         : QColor(0x00, 0xff, 0xff);
 }
 
-CGSensorDlg::CGSensorDlg(EngineContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+CGSensorDlg::CGSensorDlg(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CGSensorDlg::SetRecording(RecordingData recording) {
+    recording_ = std::move(recording);
+    update();
 }
 
 void CGSensorDlg::SetActive(bool on) {
@@ -50,6 +53,9 @@ void CGSensorDlg::SetActive(bool on) {
 }
 
 void CGSensorDlg::SetCursor(int position, int count) {
+    if (position == cursor_ && count == count_) {
+        return;
+    }
     cursor_ = position;
     count_ = count;
     update();
@@ -69,17 +75,9 @@ void CGSensorDlg::DrawBackground(QPainter& p) {
     }
 }
 
-void CGSensorDlg::DrawTrack(QPainter& p) {
-    marks_.clear();
-    if (!ctx_.Ready) {
-        return;
-    }
-    engine::ReadTrack(ctx_, [&](const TrackReader& track) { DrawSamples(p, track); });
-}
-
-void CGSensorDlg::DrawSamples(QPainter& p, const TrackReader& track) {
-    const std::vector<GSample>& samples = track.GSamples;
-    const std::vector<int32_t>& frames = track.FrameIndex;
+void CGSensorDlg::DrawSamples(QPainter& p, const RecordingSnapshot& recording) {
+    const std::vector<GSample>& samples = recording.g;
+    const std::vector<int32_t>& frames = recording.frameIndex;
     if (samples.empty()) {
         return;
     }
@@ -119,7 +117,7 @@ void CGSensorDlg::DrawSamples(QPainter& p, const TrackReader& track) {
             p.drawLine(x, baseline, x, baseline - pixels);
         }
         // Marks: a class's rising edge at this item.
-        const std::array<int, kEventClasses> codes = ClassifySample(g, gate_);
+        const EventCodes& codes = recording.classes[static_cast<size_t>(sample)];
         for (int cls = 0; cls < kEventClasses; ++cls) {
             const int code = codes[static_cast<size_t>(cls)];
             const bool rising =
@@ -148,10 +146,9 @@ void CGSensorDlg::DrawSamples(QPainter& p, const TrackReader& track) {
 void CGSensorDlg::paintEvent(QPaintEvent*) {
     QPainter p(this);
     DrawBackground(p);
-    if (active_) {
-        DrawTrack(p);
-    } else {
-        marks_.clear();
+    marks_.clear();
+    if (active_ && recording_) {
+        DrawSamples(p, *recording_);
     }
     p.setPen(Qt::white);
     const int x = CursorX(margin_, width() - margin_, cursor_, count_);

@@ -2,13 +2,14 @@
 // The G-sensor graph: the three axes of the recording's G sensor as bars at their points of
 // change, a white cursor at the playing position, and a mark along the bottom for each event
 // the classes find. Left and right clicks ask the main window for the previous and the next
-// event (UWM_GSENSOR_LCLICK / _RCLICK).
+// event (UWM_GSENSOR_LCLICK / _RCLICK). It draws the snapshot of the recording it was given,
+// with the classes classified once when the snapshot was made.
 
 #include <QWidget>
 #include <array>
 
-#include "engine/engine.h"
 #include "engine/messages.h"
+#include "engine/recording_snapshot.h"
 #include "views/g_sensor_events.h"
 
 namespace tavrilo {
@@ -28,16 +29,15 @@ struct GClassFlags {
 class CGSensorDlg : public QWidget {
     Q_OBJECT
   public:
-    // Reads the engine's published track, under its file lock.
-    CGSensorDlg(EngineContext& ctx, QWidget* parent);
+    explicit CGSensorDlg(QWidget* parent);
 
     GClassFlags& classes() { return classes_; }
-    // Set by the main window when a recording is opened: off for kinds A, P and T.
-    void SetGate(bool on) { gate_ = on; }
-    bool gate() const { return gate_; }
+    // The recording drawn; null: none.
+    void SetRecording(RecordingData recording);
     // The traces and marks are drawn only while the graph is on.
     void SetActive(bool on);
-    // The seek slider's position and the width of its range, in frames.
+    // The seek slider's position and the width of its range, in frames; drawn again only when
+    // they changed.
     void SetCursor(int position, int count);
     int cursor() const { return cursor_; }
     void SetLeftMargin(int margin) { margin_ = margin; }
@@ -57,13 +57,10 @@ class CGSensorDlg : public QWidget {
 
   private:
     void DrawBackground(QPainter& p);
-    void DrawTrack(QPainter& p);
-    // The traces and marks of the published track; called with the engine's file lock held.
-    void DrawSamples(QPainter& p, const TrackReader& track);
+    void DrawSamples(QPainter& p, const RecordingSnapshot& recording);
 
-    EngineContext& ctx_;
+    RecordingData recording_;
     GClassFlags classes_;
-    bool gate_ = true;
     bool active_ = false;
     int margin_ = 50;
     int cursor_ = 0, count_ = 0;

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "views/info_text.h"
+#include "texts/trip_texts.h"
 #include "widgets/app_message.h"
 #include "widgets/c_resource_image.h"
 #include "widgets/c_skin_button.h"
@@ -25,10 +25,10 @@ QFont Pixels(int pixels) {
 }
 
 // Text, or its placeholder in the placeholder colour.
-void Field(QPainter& p, const QRect& box, const std::optional<QString>& text,
+void Field(QPainter& p, const QRect& box, const std::optional<std::string>& text,
            const QString& placeholder, const QColor& colour, int flags) {
     p.setPen(text ? colour : kPlaceholder);
-    p.drawText(box, flags, text.value_or(placeholder));
+    p.drawText(box, flags, text ? QString::fromStdString(*text) : placeholder);
 }
 
 }  // namespace
@@ -55,12 +55,43 @@ bool CInfoDlg::toggleState(int index) const {
 }
 
 void CInfoDlg::Reset() {
-    GFrontBack = GLeftRight = GUpDown = -5.0;
-    SpeedKmh = -1.0;
-    FrameIndex = -1;
-    StatusByte = 77;
-    GpsValid = 0;
+    values_ = Values{};
     update();
+}
+
+void CInfoDlg::SetRecording(RecordingData recording) {
+    recording_ = std::move(recording);
+    update();
+}
+
+void CInfoDlg::SetFrame(int64_t frame) {
+    values_.frame = frame;
+    const GSample* g = recording_ ? recording_->SampleAt(frame) : nullptr;
+    if (g != nullptr) {
+        values_.g[0] = g->Gx;
+        values_.g[1] = g->Gy;
+        values_.g[2] = g->Gz;
+        values_.statusByte = g->Status;
+        const GpsSample* fix = recording_->FixOf(g);
+        values_.gpsValid = fix != nullptr ? fix->Valid : 0;
+        values_.speedKmh = fix != nullptr && fix->Valid != 0 ? fix->Speed : -1.0;
+    } else {
+        values_.g[0] = values_.g[1] = values_.g[2] = -5.0;
+        values_.gpsValid = 0;
+    }
+    update();
+}
+
+void CInfoDlg::SetStatusByte(int32_t status) {
+    values_.statusByte = status;
+    update();
+}
+
+void CInfoDlg::SetRateText(const QString& text) {
+    if (text != rateText_) {
+        rateText_ = text;
+        update();
+    }
 }
 
 void CInfoDlg::SetLayout(int layout) {
@@ -83,15 +114,19 @@ void CInfoDlg::PlaceToggles() {
 
 void CInfoDlg::DrawTime(QPainter& p, const QRect& box, int pixels) const {
     p.setFont(Pixels(pixels));
-    Field(p, box, FrameDateText(StartTime, HasStartTime != 0, FrameIndex, FrameDuration),
-          QStringLiteral("0000/00/00 00:00:00"), kText, Qt::AlignLeft | Qt::AlignVCenter);
+    const std::optional<std::string> date =
+        recording_ ? FrameDateText(recording_->start, recording_->hasStart,
+                                   static_cast<int>(values_.frame), recording_->frameDurationMs)
+                   : std::nullopt;
+    Field(p, box, date, QStringLiteral("0000/00/00 00:00:00"), kText,
+          Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void CInfoDlg::DrawSpeed(QPainter& p, const QRect& box, int pixels) const {
     p.setFont(Pixels(pixels));
     const QRect number(box.left(), box.top(), box.width() - pixels * 3, box.height());
-    Field(p, number, SpeedText(GpsValid == 1, SpeedKmh), QStringLiteral("---"), kText,
-          Qt::AlignRight | Qt::AlignVCenter);
+    Field(p, number, SpeedText(values_.gpsValid == 1, values_.speedKmh), QStringLiteral("---"),
+          kText, Qt::AlignRight | Qt::AlignVCenter);
     p.setPen(kText);
     p.setFont(Pixels(pixels * 2 / 3));
     p.drawText(QRect(number.right() + 4, box.top(), pixels * 3, box.height()),
@@ -109,24 +144,23 @@ void CInfoDlg::paintEvent(QPaintEvent*) {
     // The rate text at the top left, the date and time in its box, the speed beside it.
     p.setFont(Pixels(compact ? 12 : 16));
     p.setPen(QColor(0x00, 0xcc, 0xff));
-    p.drawText(QRect(8, 4, 200, 18), Qt::AlignLeft | Qt::AlignVCenter, RateText);
+    p.drawText(QRect(8, 4, 200, 18), Qt::AlignLeft | Qt::AlignVCenter, rateText_);
     const QRect timeBox =
         compact ? QRect(width() - 153 - 230 - 170, 4, 230, 28) : QRect(10, 18, 420, 40);
     DrawTime(p, timeBox, compact ? 18 : 28);
     DrawSpeed(p, compact ? QRect(width() - 153 - 150, 4, 140, 28) : QRect(460, 18, 260, 40), big);
     // The fix indicator and the status picture.
-    if (GpsValid == 1) {
+    if (values_.gpsValid == 1) {
         p.drawPixmap(QPoint(compact ? width() - 186 : width() - 90, compact ? 4 : 22),
                      CResourceImage::Pixmap(348));
     }
-    const QPixmap& status = CResourceImage::Pixmap(StatusImage(StatusByte));
+    const QPixmap& status = CResourceImage::Pixmap(StatusImage(values_.statusByte));
     if (!status.isNull()) {
         p.drawPixmap(QRect(8, height() - (compact ? 40 : 44), 60, 35), status);
     }
     // The G values: label, then value, in three columns of their colours.
     const double columnScale = compact ? 1.1538 : 1.0;
     const int column = static_cast<int>(compact ? 110 * columnScale : 180);
-    const std::array<double, 3> values = {GFrontBack, GLeftRight, GUpDown};
     for (int i = 0; i < 3; ++i) {
         const int x = 80 + i * column;
         const QColor colour = kAxisColours[static_cast<size_t>(i)];
@@ -135,7 +169,7 @@ void CInfoDlg::paintEvent(QPaintEvent*) {
         p.drawText(QRect(x, compact ? 44 : 58, column, 22), Qt::AlignLeft | Qt::AlignTop,
                    UiText(65 + i));
         p.setFont(Pixels(big));
-        Field(p, QRect(x, compact ? 62 : 84, column, big + 8), GValueText(values[i]),
+        Field(p, QRect(x, compact ? 62 : 84, column, big + 8), GValueText(values_.g[i]),
               QStringLiteral("-0.00G"), colour, Qt::AlignLeft | Qt::AlignVCenter);
     }
 }
@@ -153,7 +187,7 @@ void CInfoDlg::DrawBottomStrip(QPainter& p, const QRect& mainClient) const {
     const int top = mainClient.bottom() + 1 - 34;
     p.setPen(QColor(0x00, 0xcc, 0xff));
     p.setFont(Pixels(14));
-    p.drawText(QRect(left, top, 150, 30), Qt::AlignLeft | Qt::AlignVCenter, RateText);
+    p.drawText(QRect(left, top, 150, 30), Qt::AlignLeft | Qt::AlignVCenter, rateText_);
     DrawTime(p, QRect(left + 150, top, 250, 30), 16);
     DrawSpeed(p, QRect(left + 290 + 120, top, 220 - 120, 30), 16);
 }

@@ -38,9 +38,11 @@ int UiFontPixelHeight(int points, int dpiX, int dpiY) {
 }
 
 QStringList UiFontFamilies() {
-    const std::string_view face = GetUiText(ui::kFaceName);
-    return {QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size())),
-            QStringLiteral("Noto Sans CJK JP")};
+    QStringList families;
+    for (const std::string_view face : UiFontFaces()) {
+        families.append(QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size())));
+    }
+    return families;
 }
 
 UiFonts UiFonts::Create(int dpiX, int dpiY) {

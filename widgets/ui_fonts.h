@@ -13,7 +13,7 @@ namespace tavrilo {
 // display scaling: MulDiv(trunc(points / (dpiX / 96)), dpiY, 72), rounded as MulDiv rounds.
 int UiFontPixelHeight(int points, int dpiX, int dpiY);
 
-// The face name from the text table first, then the CJK face Debian ships.
+// The faces of the text table (UiFontFaces), as Qt takes them.
 QStringList UiFontFamilies();
 
 struct UiFonts {

@@ -2,7 +2,6 @@
 // position it names, the play states and the picture rectangles.
 
 #include "engine/engine.h"
-#include "engine/track_access.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,7 @@ namespace {
 // A back-end with a display that records what the engine asks of it.
 class DisplayPlayer : public PlayerBackend {
   public:
-    bool Open(const std::string&) override { return true; }
+    bool Open(const std::string&, const FrameTimes&) override { return true; }
     bool CanReverse() const override { return false; }
     void SetVolume(uint16_t) override {}
     bool SetRate(float, bool) override { return true; }

@@ -1,7 +1,6 @@
 // The engine's context, its table and the track pipeline, including the threads that share it.
 
 #include "engine/engine.h"
-#include "engine/track_access.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,7 @@ using namespace std::chrono_literals;
 // A back-end that opens anything: the frame count comes from the file's own tables.
 class StubPlayer : public PlayerBackend {
   public:
-    bool Open(const std::string&) override { return true; }
+    bool Open(const std::string&, const FrameTimes&) override { return true; }
     bool CanReverse() const override { return false; }
     void SetVolume(uint16_t v) override { volume = v; }
     bool SetRate(float r, bool) override {
@@ -81,39 +80,6 @@ TEST_F(Engine, InitTwiceLeavesOneLiveSet) {
     std::lock_guard a(*ctx.FileMutex);
     std::lock_guard b(*ctx.CacheMutex);
     (void)firstFile;
-}
-
-TEST_F(Engine, ViewsReadTheTracksUnderTheFileLockAndNothingOnceShutDown) {
-    ctx.Track.GSamples.resize(3);
-    ctx.AllTracks = std::make_unique<std::vector<GpsSample>>(5);
-    size_t samples = 0, fixes = 0;
-    auto heldByCaller = [&] {
-        // A recursive mutex: another thread trying it shows whether it is held.
-        bool free = false;
-        std::thread([&] {
-            free = ctx.FileMutex->try_lock();
-            if (free) {
-                ctx.FileMutex->unlock();
-            }
-        }).join();
-        return !free;
-    };
-    EXPECT_TRUE(engine::ReadTrack(ctx, [&](const TrackReader& t) {
-        samples = t.GSamples.size();
-        EXPECT_TRUE(heldByCaller());
-    }));
-    EXPECT_TRUE(engine::ReadListTracks(
-        ctx, [&](const std::vector<GpsSample>* all) { fixes = all ? all->size() : 0; }));
-    EXPECT_EQ(samples, 3u);
-    EXPECT_EQ(fixes, 5u);
-    EXPECT_FALSE(heldByCaller());
-
-    ops.Shutdown(&ctx);
-    bool called = false;
-    EXPECT_FALSE(engine::ReadTrack(ctx, [&](const TrackReader&) { called = true; }));
-    EXPECT_FALSE(
-        engine::ReadListTracks(ctx, [&](const std::vector<GpsSample>*) { called = true; }));
-    EXPECT_FALSE(called);
 }
 
 TEST_F(Engine, ShutdownClosesEverything) {
@@ -231,12 +197,28 @@ TEST_F(Engine, LoadTrackParsesAndIndexesThenPublishes) {
     EXPECT_EQ(ctx.LoadedTrack.GSamples.size(), 30u);
     EXPECT_EQ(ctx.LoadedTrack.FrameIndex.size(), 90u);
     EXPECT_EQ(ctx.Track.Path, f.path());
+    EXPECT_EQ(engine::PublishedRecording(&ctx), nullptr);
     EXPECT_TRUE(engine::PublishTrack(&ctx));
     EXPECT_EQ(ctx.Track.GpsSamples.size(), 30u);
     EXPECT_TRUE(ctx.LoadedTrack.GpsSamples.empty());
+    // The views' snapshot: the published track with each G sample classified once.
+    const RecordingData shown = engine::PublishedRecording(&ctx);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->path, f.path());
+    EXPECT_EQ(shown->gps.size(), 30u);
+    EXPECT_EQ(shown->frameIndex, ctx.Track.FrameIndex);
+    ASSERT_EQ(shown->classes.size(), shown->g.size());
+    EXPECT_EQ(shown->classes[4], ClassifySample(shown->g[4], shown->gate));
+    EXPECT_EQ(shown->FixOf(shown->SampleAt(0)), &shown->gps[0]);
+    EXPECT_EQ(shown->SampleAt(90), nullptr);
     EXPECT_EQ(ops.UnloadTrack(&ctx), 1);
     EXPECT_TRUE(ctx.Track.GpsSamples.empty());
     EXPECT_EQ(ctx.Track.Path, "");
+    EXPECT_EQ(engine::PublishedRecording(&ctx), nullptr);
+    // What a view kept stays as it was after the engine let go of the track.
+    EXPECT_EQ(shown->gps.size(), 30u);
+    ops.Shutdown(&ctx);
+    EXPECT_EQ(engine::PublishedRecording(&ctx), nullptr);
 }
 
 TEST_F(Engine, TrackWithoutGpsRecordsLoadsButPublishesNothing) {
@@ -381,10 +363,12 @@ TEST_F(Engine, CameraInfoAndAllTracks) {
     list[0].Path = a.path();
     list[1].Path = b.path();
     ASSERT_TRUE(engine::CollectAllTracks(&ctx, list));
-    ASSERT_EQ(ctx.AllTracks->size(), 5u);
-    EXPECT_EQ((*ctx.AllTracks)[2].Index, 0);
+    const auto route = engine::ListRoute(&ctx);
+    ASSERT_EQ(route->size(), 5u);
+    EXPECT_EQ((*route)[2].Index, 0);
     EXPECT_TRUE(engine::CollectAllTracks(&ctx, {}));
-    EXPECT_TRUE(ctx.AllTracks->empty());
+    EXPECT_TRUE(engine::ListRoute(&ctx)->empty());
+    EXPECT_EQ(route->size(), 5u);  // replaced, not changed under the map that holds it
     list[1].Path = "/nonexistent";
     EXPECT_FALSE(engine::CollectAllTracks(&ctx, list));
 }

@@ -16,8 +16,8 @@
 #include "files/c_filer_container_dlg.h"
 #include "files/c_source_open_dlg.h"
 #include "files/file_manager_rules.h"
-#include "recordings/content_test.h"
 #include "recordings/names.h"
+#include "recordings/recorder_signature.h"
 #include "tests/support/process.h"
 #include "tests/support/wait.h"
 #include "tests/widgets/skin_support.h"
@@ -149,18 +149,37 @@ TEST_F(SourceDialog, ConfirmingTheCardRowWritesOnlySelectAndSd) {
     EXPECT_EQ(FileText(folder / "Default_Folder.ini"), "[SOURCE]\r\nSELECT=SD\r\nSD=F:\\\r\n");
 }
 
-// A host that remembers what the panel told it and lists a chosen folder as the main window does.
+// A host that remembers what the panel told it and lists a chosen folder and selects its first
+// row, as the main window does; it counts the notices that reach it while it is inside one.
 class Host : public FileManagerHost {
   public:
     CFilerContainerDlg* panel = nullptr;
-    int folders = 0, rows = 0;
+    int folders = 0, rows = 0, reentered = 0;
     void OnFolderSelected(QTreeWidgetItem* item) override {
+        const Inside inside(*this);
         ++folders;
         panel->ListFolder(item);
+        panel->SelectRow(0);
     }
-    void OnRecordingSelected(int) override { ++rows; }
-    void OnListFiltered(int keptRow) override { kept.push_back(keptRow); }
+    void OnRecordingSelected(int row) override {
+        const Inside inside(*this);
+        ++rows;
+        lastRow = row;
+    }
+    void OnListFiltered(int keptRow) override {
+        const Inside inside(*this);
+        kept.push_back(keptRow);
+    }
     std::vector<int> kept;  // what each filter change said of the chosen recording
+    int lastRow = -1;
+
+  private:
+    struct Inside {
+        explicit Inside(Host& h) : host(h) { host.reentered += host.depth++ > 0; }
+        ~Inside() { --host.depth; }
+        Host& host;
+    };
+    int depth = 0;
 };
 
 std::vector<std::string> Paths(const RecordingList& list) {
@@ -233,9 +252,17 @@ TEST_F(FilePanel, ListsWhatTheScanListsForACardAFolderAndAFile) {
     EXPECT_EQ(Paths(panel->listed()), CliScan(first));
     EXPECT_EQ(panel->pathEdit()->text().toStdString(), first.string());
     EXPECT_EQ(panel->CountText().toStdString(), std::to_string(panel->rows().size()) + "個");
-    // Choosing the other folder in the tree lists it.
+    // Choosing the other folder in the tree lists it. The notice comes once the choice's own
+    // handling is over, and the host's selection of the first row comes after its own return.
     panel->tree()->setCurrentItem(panel->tree()->topLevelItem(1));
+    EXPECT_EQ(host.folders, 0);
+    EXPECT_TRUE(test::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return host.rows == 1;
+    }));
     EXPECT_EQ(host.folders, 1);
+    EXPECT_EQ(host.lastRow, 0);
+    EXPECT_EQ(host.reentered, 0);
     EXPECT_EQ(Paths(panel->listed()), CliScan(Card() / "20260601_002"));
     // One file.
     const std::string file = CliScan(first).front();
@@ -294,7 +321,10 @@ TEST_F(FilePanel, FilterThreeOffHidesKindsThreeAndSeven) {
     const RecordingEntry chosen = panel->rows().back();
     const bool chosenHidden = GetEventKind(chosen.Name) == 3 || GetEventKind(chosen.Name) == 7;
     QTest::mouseClick(panel->filterButton(3), Qt::LeftButton, {}, QPoint(6, 10));
+    EXPECT_TRUE(host.kept.empty());  // queued behind the click
+    QCoreApplication::processEvents();
     ASSERT_EQ(host.kept.size(), 1u);
+    EXPECT_EQ(host.reentered, 0);
     if (chosenHidden) {
         EXPECT_EQ(host.kept[0], -1);
     } else {

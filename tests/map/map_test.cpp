@@ -18,7 +18,6 @@
 #include <fstream>
 #include <set>
 
-#include "engine/track_access.h"
 #include "files/c_filer_container_dlg.h"
 #include "map/c_google_map_dlg_wrap.h"
 #include "map/c_json_holder.h"
@@ -335,9 +334,7 @@ TEST_F(MapWindow, ATileFileDrawsTheMapWithoutAnyServer) {
         o.sourceKind = SourceKind::kFile;
     });
     ASSERT_TRUE(WaitLoaded());
-    std::vector<TileKey> route;
-    engine::ReadTrack(window->engine(),
-                      [&](const TrackReader& track) { route = RouteTiles(track.GpsSamples, 16); });
+    const std::vector<TileKey> route = RouteTiles(window->recording()->gps, 16);
     ASSERT_FALSE(route.empty());
     window.reset();
     const QColor colour(0xd8, 0xb8, 0xe8);
@@ -378,21 +375,14 @@ TEST_F(MapWindow, ATileFileDrawsTheMapWithoutAnyServer) {
     EXPECT_EQ(window->mapHost().tiles().fetches(), 0);
     EXPECT_TRUE(errors.empty());
     Shot("map-from-tile-file");
-    // A recording's path is set before its fixes are published: a check made in between finds
-    // no tiles, and is asked again once the fixes come.
-    EngineContext& ctx = window->engine();
-    std::vector<GpsSample> fixes;
-    const auto swapFixes = [&] {
-        std::lock_guard lock(*ctx.FileMutex);
-        fixes.swap(ctx.Track.GpsSamples);
-    };
-    swapFixes();
-    {
-        std::lock_guard lock(*ctx.FileMutex);
-        ctx.Track.Path += ".next";
-    }
+    // A recording without fixes: a check finds no tiles, and is asked again once a recording
+    // with fixes comes.
+    const RecordingData shown = window->recording();
+    auto withoutFixes = std::make_shared<RecordingSnapshot>(*shown);
+    withoutFixes->gps.clear();
+    window->mapHost().SetRecording(withoutFixes);
     EXPECT_FALSE(window->mapHost().MapAvailable());
-    swapFixes();
+    window->mapHost().SetRecording(shown);
     EXPECT_TRUE(Wait([&] { return window->mapHost().MapAvailable(); }));
     window.reset();
 
@@ -477,17 +467,18 @@ TEST_F(MapWindow, TheSampleCardsImpactWithTheTraceTheSpeedAndTheRoute) {
     // Played from two seconds before the impact: town speed, then the hard brake to a stand.
     ASSERT_EQ(window->eventPoints().size(), 1u);
     window->SeekTo(window->eventPoints()[0].index - 60);
-    ASSERT_TRUE(Wait([&] { return window->infoPanel()->SpeedKmh >= 30; }));
+    ASSERT_TRUE(Wait([&] { return window->infoPanel()->values().speedKmh >= 30; }));
     std::set<int> speeds;
     QTest::keyClick(window.get(), Qt::Key_Space);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < until && window->infoPanel()->SpeedKmh != 0) {
+    while (std::chrono::steady_clock::now() < until &&
+           window->infoPanel()->values().speedKmh != 0) {
         QTest::qWait(50);
-        speeds.insert(static_cast<int>(window->infoPanel()->SpeedKmh));
+        speeds.insert(static_cast<int>(window->infoPanel()->values().speedKmh));
     }
     QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_GE(speeds.size(), 4u);
-    EXPECT_EQ(window->infoPanel()->SpeedKmh, 0);
+    EXPECT_EQ(window->infoPanel()->values().speedKmh, 0);
 
     // The drive on the map, and the picture of it all.
     EXPECT_TRUE(Wait(

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "recordings/content_test.h"
+#include "recordings/recorder_signature.h"
 #include "tests/support/mp4_bytes.h"
 #include "tests/support/wait.h"
 

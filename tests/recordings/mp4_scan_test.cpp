@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "recordings/content_test.h"
+#include "recordings/recorder_signature.h"
 #include "tests/support/mp4_bytes.h"
 
 namespace tavrilo {

@@ -146,7 +146,7 @@ TEST_F(FailingCard, SensorDataThatCannotBeReadLeavesTheVideoWithoutIt) {
     EXPECT_TRUE(answers.texts.empty());
     EXPECT_TRUE(window->engine().Track.GpsSamples.empty());
     EXPECT_TRUE(window->engine().Track.GSamples.empty());
-    EXPECT_EQ(window->infoPanel()->HasStartTime, 0);
+    EXPECT_EQ(window->infoPanel()->hasStartTime(), false);
     Control("ok");
     ExpectUsable();
 }

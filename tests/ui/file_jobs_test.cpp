@@ -6,7 +6,6 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/track_access.h"
 #include "files/c_file_select_dlg.h"
 #include "files/file_selection.h"
 #include "tests/ui/main_window_fixture.h"
@@ -404,18 +403,13 @@ TEST_F(FileJobs, AJoinPlaysAsOneRecordingAndIsHighlightedNextTime) {
         EXPECT_TRUE(select.done);
     }
     // The joined file plays in the viewer as one recording of the three's length.
-    int64_t single = 0;
-    engine::ReadTrack(window->engine(), [&](const TrackReader& t) {
-        single = static_cast<int64_t>(t.GSamples.size());
-    });
+    ASSERT_NE(window->recording(), nullptr);
+    const auto single = static_cast<int64_t>(window->recording()->g.size());
     ASSERT_TRUE(window->OpenRecording((out / "trip.mp4").string()));
     ASSERT_TRUE(WaitLoaded());
     EngineContext& ctx = window->engine();
     EXPECT_NEAR(static_cast<double>(GetEngineOps().GetFrameCount(&ctx)), 3 * 2 * 30.3, 6);
-    int64_t joined = 0;
-    engine::ReadTrack(
-        ctx, [&](const TrackReader& t) { joined = static_cast<int64_t>(t.GSamples.size()); });
-    EXPECT_EQ(joined, 3 * single);
+    EXPECT_EQ(static_cast<int64_t>(window->recording()->g.size()), 3 * single);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/track_access.h"
 #include "files/c_source_open_dlg.h"
 #include "tests/support/process.h"
 #include "tests/support/wait.h"
@@ -180,7 +179,7 @@ TEST_F(MainWindow, PlaybackCommandsByButtonAndKey) {
         return window->seekSlider()->pos() > 5;
     }));
     {
-        const int panelFrame = window->infoPanel()->FrameIndex;
+        const int panelFrame = window->infoPanel()->values().frame;
         const int32_t engineFrame = ops.GetPosition(&ctx);
         EXPECT_EQ(window->graph()->cursor(), window->seekSlider()->pos());
         EXPECT_EQ(panelFrame, window->seekSlider()->pos());

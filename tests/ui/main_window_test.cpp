@@ -16,7 +16,6 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/track_access.h"
 #include "files/c_source_open_dlg.h"
 #include "tests/support/process.h"
 #include "tests/support/wait.h"
@@ -361,12 +360,9 @@ TEST_F(MainWindow, SensorPanelsOnARecordingWithEveryMark) {
     Make();
     Open(file);
     // The track is published when the player's ready notice has been handled.
-    EngineContext& engine = window->engine();
     ASSERT_TRUE(test::WaitUntil([&] {
         QApplication::processEvents();
-        size_t frames = 0;
-        engine::ReadTrack(engine, [&](const TrackReader& t) { frames = t.FrameIndex.size(); });
-        return frames > 120;
+        return window->recording() && window->recording()->frameIndex.size() > 120;
     }));
     CGSensorDlg* graph = window->graph();
     graph->SetCursor(120, 240);
@@ -378,28 +374,21 @@ TEST_F(MainWindow, SensorPanelsOnARecordingWithEveryMark) {
         codes.insert(m.code);
     }
     EXPECT_TRUE(codes.count(0) && codes.count(2) && codes.count(3)) << codes.size();
-    // The trip panel at frame 120 from the published track, as the playback flow will feed it.
+    // The trip panel at frame 120 of the published track, as the playback flow feeds it.
     CInfoDlg* info = window->infoPanel();
     {
-        EngineContext& ctx = window->engine();
-        engine::ReadTrack(ctx, [&](const TrackReader& track) {
-            const int32_t sample = track.FrameIndex[120];
-            ASSERT_GE(sample, 0);
-            const GSample& g = track.GSamples[static_cast<size_t>(sample)];
-            info->GFrontBack = g.Gx;
-            info->GLeftRight = g.Gy;
-            info->GUpDown = g.Gz;
-            ASSERT_GE(g.GpsLink, 0);
-            const GpsSample& gps = track.GpsSamples[static_cast<size_t>(g.GpsLink)];
-            info->GpsValid = gps.Valid;
-            info->SpeedKmh = gps.Speed;
-            info->StartTime = track.GpsSamples.front().Time;
-            info->HasStartTime = 1;
-            info->FrameIndex = 120;
-            info->FrameDuration = ctx.FrameDurationMs;
-            info->StatusByte = g.Status;
-            info->update();
-        });
+        const RecordingSnapshot& track = *window->recording();
+        const GSample* g = track.SampleAt(120);
+        ASSERT_NE(g, nullptr);
+        const GpsSample* fix = track.FixOf(g);
+        ASSERT_NE(fix, nullptr);
+        info->SetFrame(120);
+        EXPECT_EQ(info->values().g[0], g->Gx);
+        EXPECT_EQ(info->values().g[2], g->Gz);
+        EXPECT_EQ(info->values().gpsValid, fix->Valid);
+        EXPECT_EQ(info->values().speedKmh, fix->Valid ? fix->Speed : -1.0);
+        EXPECT_EQ(info->values().statusByte, g->Status);
+        EXPECT_TRUE(info->hasStartTime());
     }
     Shot("panels-layout0");
     QTest::mouseClick(window->sizeButton(), Qt::LeftButton);

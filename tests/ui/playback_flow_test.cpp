@@ -157,7 +157,7 @@ TEST_F(PlaybackFlow, ASeekNearTheEndStopsShortByTheMarginWhileTheViewsShowTheFra
     const int engineAt = ops.GetPosition(&ctx());
     EXPECT_LE(std::abs(engineAt - (frames - 80)), 2) << engineAt;
     EXPECT_EQ(window->seekSlider()->pos(), asked);
-    EXPECT_EQ(window->infoPanel()->FrameIndex, asked);
+    EXPECT_EQ(window->infoPanel()->values().frame, asked);
     const int tolerance = frames / 1000 + 30;
     int checked = 0;
     Wait([&] {
@@ -216,7 +216,7 @@ TEST_F(PlaybackFlow, TheSeekTrackJumpsAtOnceAndTheThumbSeeksOnItsRelease) {
                      slider->mapToGlobal(QPointF(SliderX(preview), 5)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(slider, &move);
-    ASSERT_TRUE(Wait([&] { return std::abs(window->infoPanel()->FrameIndex - preview) <= 2; }));
+    ASSERT_TRUE(Wait([&] { return std::abs(window->infoPanel()->values().frame - preview) <= 2; }));
     QTest::qWait(200);
     EXPECT_EQ(ops.GetPosition(&ctx()), from);
     EXPECT_EQ(ShownFrame(), pausedOn);
@@ -227,7 +227,7 @@ TEST_F(PlaybackFlow, TheSeekTrackJumpsAtOnceAndTheThumbSeeksOnItsRelease) {
     const auto shown = ShownFrame();
     ASSERT_TRUE(shown.has_value());
     EXPECT_LE(std::abs(static_cast<int>(*shown) - slider->pos()), 1);
-    EXPECT_LE(std::abs(window->infoPanel()->FrameIndex - static_cast<int>(*shown)), 1);
+    EXPECT_LE(std::abs(window->infoPanel()->values().frame - static_cast<int>(*shown)), 1);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -377,7 +377,7 @@ TEST_F(PlaybackFlow, AClipOfAnotherProgramPlaysAsOneFileWithoutSensorData) {
     EXPECT_EQ(window->seekSlider()->maximum(), 90);
     EXPECT_EQ(ShownFrame(), std::optional<uint32_t>(0));
     // No records: the panel has no time to show, the graph no samples.
-    EXPECT_EQ(window->infoPanel()->HasStartTime, 0);
+    EXPECT_EQ(window->infoPanel()->hasStartTime(), false);
     EXPECT_TRUE(ctx().Track.GpsSamples.empty());
     // The keys step picture by picture, B-frames or not.
     const auto waitForFrame = [&](int32_t frame) {

@@ -217,7 +217,7 @@ TEST_F(RealInput, EscapeLeavesFullScreenAndTheSlowestSpeedIsReached) {
     ClickOn(slower);
     EXPECT_EQ(ctx().RateCode, -4);
     EXPECT_FALSE(slower->isEnabled());
-    EXPECT_EQ(window->infoPanel()->RateText, UiText(64));  // "再生速度x0.25"
+    EXPECT_EQ(window->infoPanel()->rateText(), UiText(64));  // "再生速度x0.25"
     PressKey(Qt::Key_Minus);
     EXPECT_EQ(ctx().RateCode, -4);
     EXPECT_TRUE(errors.empty());

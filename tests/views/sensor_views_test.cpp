@@ -10,7 +10,6 @@
 #include "views/c_g_sensor_dlg.h"
 #include "views/c_info_dlg.h"
 #include "views/g_sensor_events.h"
-#include "views/info_text.h"
 
 namespace tavrilo {
 namespace {
@@ -117,48 +116,26 @@ TEST(GGraphArithmetic, TimeBaseScaleQuantisationAndCursor) {
     EXPECT_EQ(GraphScale(300, 1), 57);
 }
 
-TEST(InfoText, DateGValuesSpeedAndRate) {
-    SystemTime start;
-    start.year = 2059;
-    start.month = 5;
-    start.day = 1;
-    start.hour = 10;
-    EXPECT_EQ(FrameDateText(start, true, 0, 33.0f), QStringLiteral("2024/05/01 10:00:00"));
-    start.year = 2026;
-    EXPECT_EQ(FrameDateText(start, true, 91, 33.0f), QStringLiteral("2026/05/01 10:00:03"));
-    EXPECT_FALSE(FrameDateText(start, false, 0, 33.0f).has_value());  // nothing published yet
-    EXPECT_FALSE(FrameDateText(start, true, -1, 33.0f).has_value());
-    EXPECT_EQ(GValueText(0.126), QStringLiteral("0.12G"));
-    EXPECT_EQ(GValueText(-0.126), QStringLiteral("-0.12G"));
-    EXPECT_EQ(GValueText(-0.004), QStringLiteral("0.00G"));  // no minus sign on a zero
-    EXPECT_EQ(GValueText(-0.0), QStringLiteral("0.00G"));
-    EXPECT_FALSE(GValueText(-5.0).has_value());
-    EXPECT_EQ(SpeedText(true, 1234), QStringLiteral("999 "));
-    EXPECT_EQ(SpeedText(true, 42.4), QStringLiteral("42 "));
-    EXPECT_FALSE(SpeedText(false, 42).has_value());
-    EXPECT_FALSE(SpeedText(true, -1).has_value());
-    EXPECT_EQ(RateText(2, true).toStdString(), "再生速度x2.0");
-    EXPECT_EQ(RateText(-4, true).toStdString(), "再生速度x0.25");
-    EXPECT_TRUE(RateText(2, false).isEmpty());
-    EXPECT_TRUE(RateText(1, true).isEmpty());
-    EXPECT_NE(StatusImage('R'), StatusImage('r'));
-    EXPECT_NE(StatusImage('r'), StatusImage('M'));
+// The snapshot of a recording with the given samples, one frame per sample; a name of kind A
+// (ungated) or of no kind (gated).
+RecordingData Track(std::vector<GSample> samples, bool gated = true) {
+    TrackReader reader;
+    reader.GSamples = std::move(samples);
+    for (size_t i = 0; i < reader.GSamples.size(); ++i) {
+        reader.FrameIndex.push_back(static_cast<int32_t>(i));
+    }
+    return MakeRecordingSnapshot(reader, gated ? "/card/rec.MP4" : "/card/001_100000_A.MP4", 33);
 }
 
-// An engine whose published track holds the given samples, one frame per sample.
-class Track {
-  public:
-    explicit Track(std::vector<GSample> samples) {
-        ops.Init(&ctx, nullptr);
-        ctx.Ready = 1;
-        ctx.Track.GSamples = std::move(samples);
-        for (size_t i = 0; i < ctx.Track.GSamples.size(); ++i) {
-            ctx.Track.FrameIndex.push_back(static_cast<int32_t>(i));
-        }
+// A graph of the usual size showing `recording` from its start, switched on.
+struct Graph {
+    explicit Graph(RecordingData recording) : graph(&parent) {
+        graph.setGeometry(0, 0, 722, 98);
+        graph.SetRecording(std::move(recording));
+        graph.SetActive(true);
     }
-    ~Track() { ops.Shutdown(&ctx); }
-    const EngineOps& ops = GetEngineOps();
-    EngineContext ctx;
+    RecordingParent parent;
+    CGSensorDlg graph;
 };
 
 // Counts the pixels of a colour in a column range of a grab.
@@ -173,11 +150,8 @@ int Count(const QImage& image, QRgb colour, int x0 = 0, int x1 = -1) {
 }
 
 TEST(GGraph, EmptyTrackDrawsBackgroundAndCursorOnly) {
-    Track t({});
-    RecordingParent parent;
-    CGSensorDlg graph(t.ctx, &parent);
-    graph.setGeometry(0, 0, 722, 98);
-    graph.SetActive(true);
+    Graph g(Track({}));
+    CGSensorDlg& graph = g.graph;
     graph.SetCursor(30, 60);
     const QImage shot = Grab(graph);
     EXPECT_EQ(Count(shot, qRgb(0, 255, 0)), 0);
@@ -191,13 +165,9 @@ TEST(GGraph, ValuesAreClampedAndQuantisedInTheDrawing) {
         for (auto& s : samples) {
             s.Gx = gx;
         }
-        Track t(samples);
-        RecordingParent parent;
-        CGSensorDlg graph(t.ctx, &parent);
-        graph.setGeometry(0, 0, 722, 98);
-        graph.SetActive(true);
-        graph.SetCursor(59, 60);  // away from the first bar: the values never change after it
-        return Grab(graph);
+        Graph g(Track(samples));
+        g.graph.SetCursor(59, 60);  // away from the first bar: the values never change after it
+        return Grab(g.graph);
     };
     // 0.19 G draws as 0.1 G: a bar of trunc(0.1 x 34) = 3 pixels above the baseline at 49.
     const QImage small = columnOf(0.19);
@@ -219,25 +189,29 @@ TEST(GGraph, MarksFollowTheGateAndTheEnabledFlags) {
         samples[static_cast<size_t>(k)].Axis = 1;  // X impact, again after a one-sample gap
     }
     samples[30].MarkCode = 5;  // manual: not gated
-    Track t(samples);
-    RecordingParent parent;
-    CGSensorDlg graph(t.ctx, &parent);
-    graph.setGeometry(0, 0, 722, 98);
-    graph.SetActive(true);
+    const RecordingData recording = Track(samples);
+    Graph g(recording);
+    CGSensorDlg& graph = g.graph;
+    RecordingParent& parent = g.parent;
+    // The samples were classified once, with the snapshot: no paint classifies again.
+    const uint64_t classified = SamplesClassified();
     Grab(graph);
     // 672 pixels for 60 frames: 11.2 pixels a frame.
     EXPECT_EQ(graph.lastMarks(),
               (std::vector<CGSensorDlg::Mark>{{50 + 112, 0}, {50 + 156, 0}, {50 + 336, 5}}));
     const QImage marked = Grab(graph);
     EXPECT_EQ(marked.pixel(50 + 112, 95), qRgb(0, 255, 0));  // the green mark at the bottom
-    graph.SetGate(false);                                    // a recording of kind A, P or T
+    EXPECT_EQ(SamplesClassified(), classified);
+    graph.SetRecording(Track(samples, false));  // a recording of kind A, P or T
     Grab(graph);
     EXPECT_EQ(graph.lastMarks(), (std::vector<CGSensorDlg::Mark>{{50 + 336, 5}}));
-    graph.SetGate(true);
+    graph.SetRecording(recording);
     graph.classes().enabled[0] = 0;  // off in the graph, still on the map
     Grab(graph);
     EXPECT_EQ(graph.lastMarks(), (std::vector<CGSensorDlg::Mark>{{50 + 336, 5}}));
-    EXPECT_EQ(CollectEvents(t.ctx.Track.GSamples, nullptr, true, graph.classes().onMap).size(), 3u);
+    EXPECT_EQ(CollectEvents(recording->classes, nullptr, graph.classes().onMap).size(), 3u);
+    EXPECT_EQ(CollectEvents(samples, nullptr, true, graph.classes().onMap),
+              CollectEvents(recording->classes, nullptr, graph.classes().onMap));
     // Clicks ask for the previous and the next event.
     QTest::mouseClick(&graph, Qt::LeftButton);
     QTest::mouseClick(&graph, Qt::RightButton);
@@ -250,14 +224,24 @@ TEST(InfoPanel, ResetValuesPlaceholdersAndToggles) {
     CInfoDlg panel(&parent);
     panel.setGeometry(0, 0, 582, 120);
     panel.Reset();
-    EXPECT_EQ(panel.FrameIndex, -1);
-    EXPECT_EQ(panel.StatusByte, 77);
-    EXPECT_EQ(panel.SpeedKmh, -1.0);
+    EXPECT_EQ(panel.values().frame, -1);
+    EXPECT_EQ(panel.values().statusByte, 77);
+    EXPECT_EQ(panel.values().speedKmh, -1.0);
     const QImage empty = Grab(panel);
     // The G values drawn in their colours make more green than the grey placeholders.
-    panel.GFrontBack = 0.5;
+    std::vector<GSample> samples(3);
+    samples[1].Gx = 0.5;
+    samples[1].Status = 'R';
+    panel.SetRecording(Track(samples));
+    panel.SetFrame(1);
+    EXPECT_EQ(panel.values().g[0], 0.5);
+    EXPECT_EQ(panel.values().statusByte, 'R');
     const QImage withValue = Grab(panel);
     EXPECT_GT(Count(withValue, qRgb(0, 255, 0), 80, 200), Count(empty, qRgb(0, 255, 0), 80, 200));
+    // A picture without a record: the G values go, the status stays.
+    panel.SetFrame(7);
+    EXPECT_EQ(panel.values().g[0], -5.0);
+    EXPECT_EQ(panel.values().statusByte, 'R');
     // The three toggles post their index and new state.
     for (auto* toggle : panel.findChildren<QAbstractButton*>()) {
         QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(6, 10));

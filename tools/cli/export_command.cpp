@@ -10,7 +10,7 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/view_args.h"
 #include "video/render/clip_export.h"
-#include "views/clip_overlay.h"
+#include "video/render/clip_overlay.h"
 
 namespace tavrilo::cli {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "platform/utf8.h"
 #include "recordings/box_tree.h"
-#include "recordings/content_test.h"
 #include "recordings/frame_times.h"
 #include "recordings/mp4_scan.h"
 #include "recordings/names.h"
+#include "recordings/recorder_signature.h"
 #include "recordings/sensor_track.h"
 #include "tools/cli/commands.h"
 

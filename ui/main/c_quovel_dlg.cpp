@@ -252,10 +252,10 @@ void CquovelDlg::CreateChildren() {
     // never takes the focus (the player's keys reach the window either way, PlayerKeys).
     videoContainer_->setFocusPolicy(Qt::NoFocus);
     const MapOptions map = options_.map ? *options_.map : ReadMapOptions(settings_);
-    mapWrap_ = std::make_unique<CGoogleMapDlgWrap>(ctx_, this, this, map);
+    mapWrap_ = std::make_unique<CGoogleMapDlgWrap>(this, this, map);
     map_ = mapWrap_->widget();
     map_->setObjectName(QStringLiteral("map"));
-    graph_ = new CGSensorDlg(ctx_, this);
+    graph_ = new CGSensorDlg(this);
     graph_->setObjectName(QStringLiteral("G-sensor graph"));
     info_ = new CInfoDlg(this);
     info_->setObjectName(QStringLiteral("information panel"));

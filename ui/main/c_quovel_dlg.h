@@ -128,6 +128,8 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     // How many recordings the window has begun to open since it started.
     int openingsStarted() const { return flow_.openings; }
     const std::vector<EventPoint>& eventPoints() const { return events_; }
+    // What the views show of the open recording; null before its publication.
+    const RecordingData& recording() const { return recording_; }
     CControllerDlg* pad() const { return pad_; }
     bool jobRunning() const { return jobs_.running(); }
     // The running job's source was lost (read from any thread).
@@ -286,13 +288,16 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     std::string OpenPath();                 // the recording being opened
     void OnOpenReady(intptr_t generation);  // stage 3
     void OnAfterOpen();                     // stage 4
-    // Tells the view the projection and shows the first frame; with `fromCamera`, the
-    // recording's camera block chooses the projection first.
-    void ApplyProjection(bool fromCamera);
+    // Tells the view the projection and shows the first frame; a recording's camera block
+    // (one of mode 'R' or 'D') chooses the projection first.
+    void ApplyProjection(const CameraInfo& camera);
     void StartPrefetch();
     void JoinOpeningThreads();
-    // The engine lets go of the open recording; the position refresh stops.
+    // The engine lets go of the open recording; the position refresh stops and the views
+    // forget it.
     void ReleaseMovie();
+    // Hands the views the recording they show (null: none).
+    void ShowRecording(RecordingData recording);
     void AdvanceTo(int index, bool forward);
     QTreeWidgetItem* NextFolder() const;
     void EndOfFolder();
@@ -401,6 +406,8 @@ class CquovelDlg : public QDialog, public MovieViewHost, public FileManagerHost 
     // "hMutexCpSet": the event points.
     std::recursive_mutex eventMutex_;
     std::vector<EventPoint> events_;  // each index is a frame
+    // What the views show of the open recording, from its publication to its release.
+    RecordingData recording_;
 
     CMovieStatic* movie_ = nullptr;  // owned by its container
     QWidget* videoContainer_ = nullptr;

@@ -9,7 +9,7 @@
 
 #include "ui/main/c_quovel_dlg.h"
 #include "video/render/clip_export.h"
-#include "views/clip_overlay.h"
+#include "video/render/clip_overlay.h"
 #include "widgets/c_skin_slider_ctrl.h"
 #include "widgets/messages.h"
 

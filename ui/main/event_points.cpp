@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "engine/track_access.h"
 #include "map/map_data.h"
 #include "ui/main/c_quovel_dlg.h"
 #include "views/c_g_sensor_dlg.h"
@@ -14,18 +13,20 @@ namespace tavrilo {
 void CquovelDlg::BuildEventPoints() {
     std::lock_guard lock(eventMutex_);
     events_.clear();
-    engine::ReadTrack(ctx_, [&](const TrackReader& track) {
-        // With fewer frames than samples the graph runs per sample; its events are then found
-        // per sample and placed at the samples' frames.
-        const bool perSample = track.FrameIndex.size() < track.GSamples.size();
-        events_ = CollectEvents(track.GSamples, perSample ? nullptr : &track.FrameIndex,
-                                graph_->gate(), graph_->classes().onMap);
-        if (perSample) {
-            for (EventPoint& e : events_) {
-                e.index = track.GSamples[static_cast<size_t>(e.index)].Frame;
-            }
+    if (!recording_) {
+        return;
+    }
+    // With fewer frames than samples the graph runs per sample; its events are then found per
+    // sample and placed at the samples' frames.
+    const RecordingSnapshot& r = *recording_;
+    const bool perSample = r.frameIndex.size() < r.g.size();
+    events_ =
+        CollectEvents(r.classes, perSample ? nullptr : &r.frameIndex, graph_->classes().onMap);
+    if (perSample) {
+        for (EventPoint& e : events_) {
+            e.index = r.g[static_cast<size_t>(e.index)].Frame;
         }
-    });
+    }
 }
 
 void CquovelDlg::SendTrackToMap() {
@@ -33,11 +34,9 @@ void CquovelDlg::SendTrackToMap() {
         return;
     }
     QStringList markers;
-    {
+    if (recording_) {
         std::lock_guard lock(eventMutex_);
-        engine::ReadTrack(ctx_, [&](const TrackReader& track) {
-            markers = CrashPosScripts(events_, track, graph_->classes().onMap, currentIndex_);
-        });
+        markers = CrashPosScripts(events_, *recording_, graph_->classes().onMap, currentIndex_);
     }
     for (const QString& script : markers) {
         mapWrap_->ExecuteScript(script);

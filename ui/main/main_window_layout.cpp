@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <cmath>
 
-#include "engine/track_access.h"
 #include "files/c_filer_container_dlg.h"
+#include "texts/trip_texts.h"
 #include "texts/ui_texts.h"
 #include "ui/main/button_states.h"
 #include "ui/main/c_controller_dlg.h"
@@ -17,7 +17,6 @@
 #include "ui/main/panel_placeholder.h"
 #include "views/c_g_sensor_dlg.h"
 #include "views/c_info_dlg.h"
-#include "views/info_text.h"
 #include "widgets/c_logo_dlg.h"
 #include "widgets/c_skin_button.h"
 #include "widgets/c_skin_progress_bar_ctrl.h"
@@ -105,9 +104,7 @@ bool CquovelDlg::MapWanted() const {
         !mapWrap_->MapAvailable()) {
         return false;
     }
-    bool fixes = false;
-    engine::ReadTrack(ctx_, [&](const TrackReader& track) { fixes = !track.GpsSamples.empty(); });
-    return fixes;
+    return recording_ && !recording_->gps.empty();
 }
 
 void CquovelDlg::RefreshMapOrLogo() {
@@ -323,8 +320,7 @@ void CquovelDlg::SetPanelsEnabled(bool on, bool keepList) {
 }
 
 void CquovelDlg::UpdateRateLabel() {
-    info_->RateText = RateText(ctx_.RateCode, ctx_.Ready != 0);
-    info_->update();
+    info_->SetRateText(QString::fromStdString(RateText(ctx_.RateCode, ctx_.Ready != 0)));
 }
 
 void CquovelDlg::SetEnlarged(bool on) {

@@ -394,7 +394,7 @@ void CquovelDlg::BrowseSource() {
         return;
     }
     StopPlayback();
-    info_->StatusByte = 'R';
+    info_->SetStatusByte('R');
     SetEnlarged(false);
     state_.csvAvailable = false;
     CloseRecordingViews();

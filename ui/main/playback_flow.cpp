@@ -10,10 +10,10 @@
 #include <chrono>
 #include <filesystem>
 
-#include "engine/track_access.h"
 #include "files/file_manager_rules.h"
 #include "platform/memory.h"
 #include "recordings/names.h"
+#include "texts/trip_texts.h"
 #include "texts/ui_texts.h"
 #include "ui/main/button_states.h"
 #include "ui/main/c_controller_dlg.h"
@@ -21,7 +21,6 @@
 #include "ui/main/panel_placeholder.h"
 #include "views/c_g_sensor_dlg.h"
 #include "views/c_info_dlg.h"
-#include "views/info_text.h"
 #include "widgets/app_message.h"
 #include "widgets/c_skin_button.h"
 #include "widgets/c_skin_slider_ctrl.h"
@@ -84,6 +83,14 @@ void CquovelDlg::ReleaseMovie() {
         QThreadPool::globalInstance()->start([] { ReturnFreeMemory(); });
     }
     ctx_.MovieLoaded = 0;
+    ShowRecording(nullptr);
+}
+
+void CquovelDlg::ShowRecording(RecordingData recording) {
+    recording_ = std::move(recording);
+    graph_->SetRecording(recording_);
+    info_->SetRecording(recording_);
+    mapWrap_->SetRecording(recording_);
 }
 
 void CquovelDlg::CloseRecording() {
@@ -92,7 +99,7 @@ void CquovelDlg::CloseRecording() {
     seek_->SetPos(0);
     graph_->SetCursor(0, 0);
     afterOpenTimer_.stop();
-    info_->RateText.clear();
+    info_->SetRateText({});
     ReleaseMovie();
     JoinOpeningThreads();
     Advance({OpeningEvent::kClosed});
@@ -164,6 +171,7 @@ void CquovelDlg::CollectGroupTrack() {
         }
     }
     engine::CollectAllTracks(&ctx_, group);
+    mapWrap_->SetListRoute(engine::ListRoute(&ctx_));
 }
 
 void CquovelDlg::ListChosenFolder() {
@@ -257,8 +265,6 @@ bool CquovelDlg::OpenRecording(const std::string& path) {
     if (QWidget* popup = QApplication::activePopupWidget()) {
         popup->close();
     }
-    // The gated event classes are marked for every kind but A, P and T.
-    graph_->SetGate(EventGate(GetEventKind(std::filesystem::path(path).filename().string())));
     return true;
 }
 
@@ -388,11 +394,7 @@ void CquovelDlg::OnOpenReady(intptr_t generation) {
     afterOpenTimer_.start();
 }
 
-void CquovelDlg::ApplyProjection(bool fromCamera) {
-    CameraInfo camera;
-    if (fromCamera) {
-        engine::ReadCameraInfo(&ctx_, &camera, OpenPath().c_str());
-    }
+void CquovelDlg::ApplyProjection(const CameraInfo& camera) {
     if (!state_.threeD) {
         state_.projection = 2;
     } else if (camera.Mode == 'D') {
@@ -423,18 +425,10 @@ void CquovelDlg::OnAfterOpen() {
         return;
     }
     engine::PublishTrack(&ctx_);
-    bool fixes = false;
-    // The trip panel's clock starts at the recording's first GPS record.
-    engine::ReadTrack(ctx_, [&](const TrackReader& track) {
-        const auto& gps = track.GpsSamples;
-        fixes = !gps.empty();
-        info_->StartTime = fixes ? gps.front().Time : SystemTime{};
-        info_->HasStartTime = info_->StartTime.IsZero() ? 0 : 1;
-    });
+    ShowRecording(engine::PublishedRecording(&ctx_));
     // Without sensor records (a clip of another program) the projection stays as it is, but
     // the picture is placed and shown all the same.
-    ApplyProjection(fixes);
-    info_->FrameDuration = ops_.GetFrameDuration(&ctx_);
+    ApplyProjection(recording_ && !recording_->gps.empty() ? recording_->camera : CameraInfo{});
     seek_->SetRange(0, static_cast<int>(ops_.GetFrameCount(&ctx_)));
     RefreshClipBand();
     graph_->SetActive(true);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "engine/track_access.h"
 #include "ui/main/button_states.h"
 #include "ui/main/c_quovel_dlg.h"
 #include "views/c_g_sensor_dlg.h"
@@ -83,41 +82,15 @@ void CquovelDlg::RefreshViewsAt(int64_t frame) {
     frame = std::clamp<int64_t>(frame, 0, std::max<int64_t>(frames - 1, 0));
     frame = std::max<int64_t>(frame, seek_->minimum());
     refresh_.seekTarget = frame;
-    engine::ReadTrack(ctx_, [&](const TrackReader& track) {
-        const GSample* g = nullptr;
-        if (frame < static_cast<int64_t>(track.FrameIndex.size())) {
-            const int32_t index = track.FrameIndex[static_cast<size_t>(frame)];
-            if (index >= 0 && index < static_cast<int32_t>(track.GSamples.size())) {
-                g = &track.GSamples[static_cast<size_t>(index)];
-            }
+    const GpsSample* fix = recording_ ? recording_->FixOf(recording_->SampleAt(frame)) : nullptr;
+    if (fix != nullptr && fix->Valid != 0) {
+        if (!flow_.opening()) {
+            state_.hasFix = true;
         }
-        if (g != nullptr) {
-            info_->GFrontBack = g->Gx;
-            info_->GLeftRight = g->Gy;
-            info_->GUpDown = g->Gz;
-            info_->StatusByte = g->Status;
-            const GpsSample* fix = nullptr;
-            if (g->GpsLink >= 0 && g->GpsLink < static_cast<int32_t>(track.GpsSamples.size())) {
-                fix = &track.GpsSamples[static_cast<size_t>(g->GpsLink)];
-            }
-            info_->GpsValid = fix != nullptr ? fix->Valid : 0;
-            info_->SpeedKmh = fix != nullptr && fix->Valid != 0 ? fix->Speed : -1.0;
-            if (fix != nullptr && fix->Valid != 0) {
-                if (!flow_.opening()) {
-                    state_.hasFix = true;
-                }
-                mapWrap_->SetPosition(fix->Latitude, fix->Longitude);
-            }
-        } else {
-            info_->GFrontBack = info_->GLeftRight = info_->GUpDown = -5.0;
-            info_->GpsValid = 0;
-        }
-    });
-    mapWrap_->SetPositionIndex(static_cast<int>(frame));
-    info_->FrameIndex = static_cast<int32_t>(frame);
-    if (!state_.fullScreen) {
-        info_->update();
+        mapWrap_->SetPosition(fix->Latitude, fix->Longitude);
     }
+    mapWrap_->SetPositionIndex(static_cast<int>(frame));
+    info_->SetFrame(frame);
     seek_->SetPos(static_cast<int>(frame));
     graph_->SetCursor(static_cast<int>(frame), seek_->maximum() - seek_->minimum());
 }

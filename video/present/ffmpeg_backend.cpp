@@ -20,8 +20,8 @@ class FfmpegPlayer : public PlayerBackend, public FfmpegPlayerAccess {
     FfmpegPlayer(MessageTarget* eventWindow, QWindow* window)
         : player_(eventWindow, window), window_(window) {}
 
-    bool Open(const std::string& path) override {
-        if (!player_.Open(path)) {
+    bool Open(const std::string& path, const FrameTimes& frames) override {
+        if (!player_.Open(path, nullptr, &frames)) {
             return false;
         }
         int w = 0, h = 0;

@@ -35,7 +35,7 @@ bool CPlayer::NativeSize(int* width, int* height) const {
     return true;
 }
 
-bool CPlayer::Open(const std::string& path, std::string* error) {
+bool CPlayer::Open(const std::string& path, std::string* error, const FrameTimes* frames) {
     Close();
     std::string ignored;
     std::string& err = error != nullptr ? *error : ignored;
@@ -59,8 +59,13 @@ bool CPlayer::Open(const std::string& path, std::string* error) {
     height_ = in.codec->height;
     OrientedSize(OrientationOf(in.videoStream()), &width_, &height_);
     const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : AVRational{30, 1};
-    VideoTrackInfo times = ReadVideoTrack(path);
-    if (times.times) {
+    VideoTrackInfo times;
+    if (frames == nullptr) {
+        times = ReadVideoTrack(path);
+    }
+    if (frames != nullptr) {
+        times_ = *frames;
+    } else if (times.times) {
         times_ = std::move(*times.times);
     } else {
         // Not an MP4 the tables can be read from: the frames FFmpeg counts, evenly spaced.

@@ -64,7 +64,9 @@ class CPlayer {
 
     // Opens the recording and starts decoding its first frame; UWM_SESSION_READY follows when
     // it is shown. On the GUI thread (the drawing context is made there).
-    bool Open(const std::string& path, std::string* error = nullptr);
+    // `frames`: the pictures' times read already (the engine's); null to read them here.
+    bool Open(const std::string& path, std::string* error = nullptr,
+              const FrameTimes* frames = nullptr);
     // Plays from the current position; only when ready (5) or paused (4).
     int Start();
     int Pause();

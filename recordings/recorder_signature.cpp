@@ -1,4 +1,4 @@
-#include "recordings/content_test.h"
+#include "recordings/recorder_signature.h"
 
 #include <sys/stat.h>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "views/clip_overlay.h"
+#include "video/render/clip_overlay.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "recordings/sensor_track.h"
-#include "views/info_text.h"
-#include "widgets/ui_fonts.h"
-#include "widgets/ui_text.h"
+#include "texts/trip_texts.h"
+#include "texts/ui_texts.h"
 
 namespace tavrilo {
 namespace {
@@ -32,8 +31,16 @@ const GSample* SampleAt(const OverlayTrack& track, int64_t frame) {
                                                               : nullptr;
 }
 
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 QFont Pixels(double pixels, bool bold = false) {
-    QFont f(UiFontFamilies());
+    QStringList families;
+    for (const std::string_view face : UiFontFaces()) {
+        families.append(Text(face));
+    }
+    QFont f(families);
     f.setPixelSize(std::max(1, static_cast<int>(pixels)));
     f.setBold(bold);
     return f;
@@ -71,22 +78,22 @@ OverlayTrack ReadOverlayTrack(const std::string& path) {
 
 OverlayTexts OverlayTextsAt(const OverlayTrack& track, int64_t frame) {
     OverlayTexts t;
-    t.date =
+    t.date = Text(
         FrameDateText(track.start, track.hasStart, static_cast<int>(frame), track.frameDurationMs)
-            .value_or(QStringLiteral("----/--/-- --:--:--"));
+            .value_or("----/--/-- --:--:--"));
     const GSample* g = SampleAt(track, frame);
     const GpsSample* fix = nullptr;
     if (g != nullptr && g->GpsLink >= 0 && g->GpsLink < static_cast<int32_t>(track.gps.size())) {
         fix = &track.gps[static_cast<size_t>(g->GpsLink)];
     }
-    t.speed = SpeedText(fix != nullptr && fix->Valid != 0, fix != nullptr ? fix->Speed : -1.0)
-                  .value_or(QStringLiteral("--- "))
+    t.speed = Text(SpeedText(fix != nullptr && fix->Valid != 0, fix != nullptr ? fix->Speed : -1.0)
+                       .value_or("--- "))
                   .trimmed() +
               QStringLiteral(" km/h");
     const std::array<double, 3> values = {g ? g->Gx : -5.0, g ? g->Gy : -5.0, g ? g->Gz : -5.0};
     for (size_t i = 0; i < 3; ++i) {
-        t.g[i] = UiText(65 + static_cast<int>(i)) + QStringLiteral(" ") +
-                 GValueText(values[i]).value_or(QStringLiteral("-0.00G"));
+        t.g[i] = Text(GetUiText(65 + static_cast<int>(i))) + QStringLiteral(" ") +
+                 Text(GValueText(values[i]).value_or("-0.00G"));
     }
     return t;
 }

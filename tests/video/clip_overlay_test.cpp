@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "views/clip_overlay.h"
+#include "video/render/clip_overlay.h"
 
 namespace tavrilo {
 namespace {

@@ -1,13 +1,25 @@
-#include "views/info_text.h"
+#include "texts/trip_texts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
-#include "widgets/ui_text.h"
+#include "texts/ui_texts.h"
 
 namespace tavrilo {
+namespace {
 
-std::optional<QString> FrameDateText(const SystemTime& start, bool hasStart, int frame,
-                                     float frameDurationMs) {
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> FrameDateText(const SystemTime& start, bool hasStart, int frame,
+                                         float frameDurationMs) {
     if (!hasStart || frame < 0) {
         return std::nullopt;
     }
@@ -22,26 +34,26 @@ std::optional<QString> FrameDateText(const SystemTime& start, bool hasStart, int
         return std::nullopt;
     }
     const int year = t->year >= 2050 ? t->year - 35 : t->year;
-    return QString::asprintf("%02d/%02d/%02d %02d:%02d:%02d", year, t->month, t->day, t->hour,
-                             t->minute, t->second);
+    return Format("%02d/%02d/%02d %02d:%02d:%02d", year, t->month, t->day, t->hour, t->minute,
+                  t->second);
 }
 
-std::optional<QString> GValueText(double g) {
+std::optional<std::string> GValueText(double g) {
     if (!(g > -5.0)) {
         return std::nullopt;
     }
     // Adding 0 turns a truncated -0 (readings just under zero, none at all) into 0: "0.00G".
-    return QString::asprintf("%.2fG", std::trunc(g * 100) / 100 + 0.0);
+    return Format("%.2fG", std::trunc(g * 100) / 100 + 0.0);
 }
 
-std::optional<QString> SpeedText(bool gpsValid, double kmh) {
+std::optional<std::string> SpeedText(bool gpsValid, double kmh) {
     if (!gpsValid || kmh < 0) {
         return std::nullopt;
     }
-    return QString::asprintf("%.0f ", std::min(kmh, 999.0));
+    return Format("%.0f ", std::min(kmh, 999.0));
 }
 
-QString RateText(int rateCode, bool engineReady) {
+std::string RateText(int rateCode, bool engineReady) {
     int slot = -1;
     switch (engineReady ? rateCode : 0) {
         case 2:
@@ -59,7 +71,7 @@ QString RateText(int rateCode, bool engineReady) {
         default:
             return {};
     }
-    return UiText(slot);
+    return std::string(GetUiText(slot));
 }
 
 int StatusImage(int statusByte) {
