@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/window_bench.h"
+#include "files/c_filer_container_dlg.h"
 #include "platform/settings.h"
 #include "tests/support/process_status.h"
 #include "ui/main/c_quovel_dlg.h"
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     EngineContext& ctx = window.engine();
-    if (!bench::WaitFor([&] { return window.loaded() && ctx.PlayState == MovieState::kStopped; })) {
+    if (!bench::WaitFor(
+            [&] { return window.flow().loaded() && ctx.PlayState == MovieState::kStopped; })) {
         std::fprintf(stderr, "memory_bench: the first recording did not open\n");
         return 1;
     }

@@ -89,12 +89,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const EngineOps& ops = GetEngineOps();
-    auto shown = [&] { return window.loaded() && ops.GetPosition(&window.engine()) >= 0; };
+    auto shown = [&] { return window.flow().loaded() && ops.GetPosition(&window.engine()) >= 0; };
     if (!bench::WaitFor(shown)) {
         std::fprintf(stderr, "the first recording did not open\n");
         return 1;
     }
-    const int rows = static_cast<int>(window.fileManager()->rows().size());
+    const int rows = static_cast<int>(window.ui().files->rows().size());
     if (rows < 2) {
         std::fprintf(stderr, "the card needs two recordings at least\n");
         return 1;
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     // was drawn, not the time this loop saw it). The opening is over when the track is out and
     // the panels follow.
     const auto firstFrame = [&](int started) -> std::optional<Clock::time_point> {
-        if (window.openingsStarted() <= started) {
+        if (window.flow().openingsStarted() <= started) {
             return std::nullopt;
         }
         auto* access = dynamic_cast<FfmpegPlayerAccess*>(window.engine().Player.get());
@@ -114,9 +114,9 @@ int main(int argc, char** argv) {
     };
     std::vector<double> frameMs, overMs;
     for (int i = 1; i <= openings; ++i) {
-        const int started = window.openingsStarted();
+        const int started = window.flow().openingsStarted();
         const auto start = Clock::now();
-        window.fileManager()->SelectRow(i % rows);
+        window.ui().files->SelectRow(i % rows);
         std::optional<Clock::time_point> drawn;
         // The first time seen is the first frame's: later draws (the views set up) come after
         // this loop has seen it.
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     // Playing in the window: the position ticks move the seek bar, the panels and the map's
     // marker with the picture. The CPU time is this process's (the map's web pages render in
     // processes of their own, not counted).
-    QTest::mouseClick(window.barButton(2), Qt::LeftButton);
+    QTest::mouseClick(window.ui().barButton(2), Qt::LeftButton);
     const auto playing = [&] { return window.engine().PlayState == MovieState::kPlaying; };
     if (!bench::WaitFor(playing)) {
         std::fprintf(stderr, "play did not start\n");

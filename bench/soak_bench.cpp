@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         "recording  recordings played\n");
     while (Clock::now() - start < length) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-        const int index = window.currentIndex();
+        const int index = window.flow().currentIndex();
         if (index != lastIndex && index >= 0) {
             if (lastIndex >= 0) {
                 ++played;
@@ -84,10 +84,10 @@ int main(int argc, char** argv) {
             lastIndex = index;
         }
         // The continuing flow: a recording that waits at its first frame is played.
-        if (window.loaded() && ctx.PlayState == MovieState::kStopped) {
+        if (window.flow().loaded() && ctx.PlayState == MovieState::kStopped) {
             QTest::keyClick(&window, Qt::Key_Space);
         }
-        if (Clock::now() >= nextAction && window.loaded() &&
+        if (Clock::now() >= nextAction && window.flow().loaded() &&
             ctx.PlayState == MovieState::kPlaying) {
             nextAction = Clock::now() + std::chrono::seconds(5);
             const int64_t frames = ops.GetFrameCount(&ctx);
@@ -100,18 +100,18 @@ int main(int argc, char** argv) {
                     break;
                 case 2:
                     if (frames > 2) {  // a seek within the first two thirds
-                        window.SeekTo(
+                        window.refresh().SeekTo(
                             std::uniform_int_distribution<int64_t>(0, frames * 2 / 3)(random));
                     }
                     break;
                 case 3:
-                    window.SetProjection(2, false);
+                    window.layout().SetProjection(2, false);
                     break;
                 case 4:
-                    window.SetProjection(4, false);
+                    window.layout().SetProjection(4, false);
                     break;
                 case 5:
-                    window.SetProjection(3, false);
+                    window.layout().SetProjection(3, false);
                     break;
             }
         }

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include "platform/mapped_file.h"
+#include "recordings/frame_times.h"
 #include "recordings/names.h"
+#include "recordings/sensor_track.h"
 
 namespace tavrilo {
 const GSample* RecordingSnapshot::SampleAt(int64_t frame) const {
@@ -37,6 +40,24 @@ RecordingData MakeRecordingSnapshot(const TrackReader& track, const std::string&
         s->hasStart = !s->start.IsZero();
     }
     return s;
+}
+
+RecordingData ReadRecordingSnapshot(const std::string& path) {
+    TrackReader reader;
+    float frameDurationMs = 0;
+    MappedFile file;
+    if (file.Open(path)) {
+        const VideoTrackInfo video = ReadVideoTrack(file);
+        if (video.times) {
+            frameDurationMs = static_cast<float>(video.times->MeanDurationMs());
+            reader.ScanMutex = &FindMutex();
+            reader.FrameDurationMs = frameDurationMs;
+            if (!ParseTrack(reader, file, path) || !BuildFrameIndex(reader, *video.times)) {
+                FreeTrack(reader);
+            }
+        }
+    }
+    return MakeRecordingSnapshot(reader, path, frameDurationMs);
 }
 
 }  // namespace tavrilo

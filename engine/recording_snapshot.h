@@ -41,4 +41,9 @@ using RecordingData = std::shared_ptr<const RecordingSnapshot>;
 RecordingData MakeRecordingSnapshot(const TrackReader& track, const std::string& path,
                                     float frameDurationMs);
 
+// The snapshot of a recording that is not open (an export's other recordings), read from one
+// mapping of the file. Without sensor records or readable pictures it holds none: the
+// placeholders are shown for it.
+RecordingData ReadRecordingSnapshot(const std::string& path);
+
 }  // namespace tavrilo

@@ -201,6 +201,7 @@ void MapHostObject::JS2C_OnInitHtml() {
 }
 
 void MapHostObject::JS2C_SetSend() {
+    ++refreshes_;
     emit webMessage(MapUpdateMessage(wrap_.latitude_, wrap_.longitude_, wrap_.status_));
 }
 

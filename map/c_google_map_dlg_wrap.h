@@ -59,6 +59,10 @@ class MapHostObject : public QObject {
   public:
     explicit MapHostObject(CGoogleMapDlgWrap& wrap) : wrap_(wrap) {}
 
+    // How many times the page asked for the position (its refresh, once a second): what shows
+    // the page's time passing.
+    int refreshes() const { return refreshes_; }
+
   public slots:
     QString TestMethod(const QString& text, int number);
     int JS2C_ConnectTest();
@@ -81,6 +85,7 @@ class MapHostObject : public QObject {
 
   private:
     CGoogleMapDlgWrap& wrap_;
+    int refreshes_ = 0;
 };
 
 class CGoogleMapDlgWrap {

@@ -89,14 +89,14 @@ TEST_F(Maintenance, TheCheckRunsOnceWhenTheMapIsReadyAndOffersTheViewer) {
     VersionServer server({{kViewerFile, "VER:1.0.2"}});
     MakeWithServer(server.base());
     // Offline: the map never gets ready and nothing is asked.
-    QTest::qWait(300);
-    EXPECT_FALSE(window->updateChecker().started());
+    ASSERT_TRUE(LetPageRefresh(1));
+    EXPECT_FALSE(window->maintenance().checker->started());
     EXPECT_EQ(server.requests, 0);
     PostAppMessage(window.get(), UWM_MAP_READY);
     PostAppMessage(window.get(), UWM_MAP_READY);
-    ASSERT_TRUE(Wait([&] { return window->updateWindow() != nullptr; }));
+    ASSERT_TRUE(Wait([&] { return window->maintenance().updateWindow.data() != nullptr; }));
     EXPECT_EQ(server.requests, 1);  // once, and no firmware without a card
-    CUpdateDialog* d = window->updateWindow();
+    CUpdateDialog* d = window->maintenance().updateWindow.data();
     EXPECT_EQ(d->windowTitle(), QStringLiteral("ソフトの更新情報"));
     EXPECT_TRUE(d->textLabel()->text().contains(QStringLiteral("1.0.2")));
     Shot("update-window");
@@ -110,23 +110,23 @@ TEST_F(Maintenance, TheCheckRunsOnceWhenTheMapIsReadyAndOffersTheViewer) {
     emit d->textLabel()->linkActivated(QStringLiteral("file:///etc/passwd"));
     EXPECT_EQ(links.size(), 1u);
     QTest::mouseClick(d->closeButton(), Qt::LeftButton);
-    EXPECT_TRUE(Wait([&] { return window->updateWindow() == nullptr; }));
+    EXPECT_TRUE(Wait([&] { return window->maintenance().updateWindow.data() == nullptr; }));
 }
 
 TEST_F(Maintenance, NothingIsShownWhenTheViewerIsCurrentOrItsFileIsMissing) {
     VersionServer current({{kViewerFile, "VER:1.0.1"}});
     MakeWithServer(current.base());
     PostAppMessage(window.get(), UWM_MAP_READY);
-    ASSERT_TRUE(Wait([&] { return window->updateChecker().Finished(); }));
-    QTest::qWait(100);
-    EXPECT_EQ(window->updateWindow(), nullptr);
+    ASSERT_TRUE(Wait([&] { return window->maintenance().checker->Finished(); }));
+    ASSERT_TRUE(LetPageRefresh(1));
+    EXPECT_EQ(window->maintenance().updateWindow.data(), nullptr);
     window.reset();
     VersionServer missing({{kFirmwareFile, "VER:9.9.9"}});
     MakeWithServer(missing.base());
     PostAppMessage(window.get(), UWM_MAP_READY);
-    ASSERT_TRUE(Wait([&] { return window->updateChecker().Finished(); }));
-    QTest::qWait(100);
-    EXPECT_EQ(window->updateWindow(), nullptr);
+    ASSERT_TRUE(Wait([&] { return window->maintenance().checker->Finished(); }));
+    ASSERT_TRUE(LetPageRefresh(1));
+    EXPECT_EQ(window->maintenance().updateWindow.data(), nullptr);
 }
 
 TEST_F(Maintenance, AServerThatNeverAnswersDoesNotHoldUpTheWindow) {
@@ -136,11 +136,12 @@ TEST_F(Maintenance, AServerThatNeverAnswersDoesNotHoldUpTheWindow) {
     QApplication::processEvents();
     // The window goes on while the check waits.
     const auto start = std::chrono::steady_clock::now();
-    QTest::mouseClick(window->sizeButton(), Qt::LeftButton);
-    EXPECT_EQ(window->layoutMode(), 1);
+    QTest::mouseClick(window->ui().sizeButton, Qt::LeftButton);
+    EXPECT_EQ(window->display().layout, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
-    ASSERT_TRUE(Wait([&] { return window->updateChecker().Finished(); }, std::chrono::seconds(10)));
-    EXPECT_EQ(window->updateWindow(), nullptr);
+    ASSERT_TRUE(
+        Wait([&] { return window->maintenance().checker->Finished(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(window->maintenance().updateWindow.data(), nullptr);
 }
 
 TEST_F(Maintenance, TheSettingsSwitchTakesParkingImpactsOutOfTheJumps) {
@@ -151,10 +152,10 @@ TEST_F(Maintenance, TheSettingsSwitchTakesParkingImpactsOutOfTheJumps) {
         o.source = file.string();
         o.sourceKind = SourceKind::kFile;
     });
-    ASSERT_TRUE(Wait([&] { return window->loaded(); }));
+    ASSERT_TRUE(Wait([&] { return window->flow().loaded(); }));
     auto classes = [&] {
         std::vector<int> c;
-        for (const EventPoint& e : window->eventPoints()) {
+        for (const EventPoint& e : window->events().points()) {
             c.push_back(e.cls);
         }
         std::sort(c.begin(), c.end());
@@ -162,9 +163,9 @@ TEST_F(Maintenance, TheSettingsSwitchTakesParkingImpactsOutOfTheJumps) {
     };
     const std::vector<int> before = classes();
     ASSERT_NE(std::find(before.begin(), before.end(), 5), before.end()) << before.size();
-    CSettingDlg* settings = window->settingsWindow();
+    CSettingDlg* settings = window->maintenance().settingsWindow;
     EXPECT_FALSE(settings->isVisible());
-    QTest::mouseClick(window->barButton(14), Qt::LeftButton);
+    QTest::mouseClick(window->ui().barButton(14), Qt::LeftButton);
     ASSERT_TRUE(settings->isVisible());
     EXPECT_TRUE(settings->parkingImpactSwitch()->isChecked());  // on at first
     EXPECT_TRUE(settings->versionLabel()->text().startsWith(QStringLiteral("version 1.0.1\n")));
@@ -172,15 +173,15 @@ TEST_F(Maintenance, TheSettingsSwitchTakesParkingImpactsOutOfTheJumps) {
         settings->grab().save(QString::fromStdString(std::string(dir) + "/settings-window.png"));
     }
     QTest::mouseClick(settings->parkingImpactSwitch(), Qt::LeftButton);
-    ASSERT_TRUE(Wait([&] { return window->graph()->classes().onMap[5] == 0; }));
-    EXPECT_EQ(window->graph()->classes().enabled[5], 0);
+    ASSERT_TRUE(Wait([&] { return window->ui().graph->classes().onMap[5] == 0; }));
+    EXPECT_EQ(window->ui().graph->classes().enabled[5], 0);
     const std::vector<int> after = classes();
     EXPECT_EQ(std::find(after.begin(), after.end(), 5), after.end());
     EXPECT_EQ(after.size(), before.size() - 1);
     // Closed with its button it hides, and comes back as it was.
     QTest::mouseClick(settings->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(settings->isVisible());
-    QTest::mouseClick(window->barButton(14), Qt::LeftButton);
+    QTest::mouseClick(window->ui().barButton(14), Qt::LeftButton);
     EXPECT_TRUE(settings->isVisible());
     EXPECT_FALSE(settings->parkingImpactSwitch()->isChecked());
 }

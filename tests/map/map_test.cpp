@@ -26,7 +26,7 @@
 #include "map/tile_worker.h"
 #include "tests/support/tile_server.h"
 #include "tests/ui/main_window_fixture.h"
-#include "ui/main/c_movie_dialog.h"
+#include "ui/child_windows/c_movie_dialog.h"
 #include "views/c_g_sensor_dlg.h"
 #include "views/c_info_dlg.h"
 #include "widgets/c_logo_dlg.h"
@@ -87,7 +87,7 @@ class MapWindow : public MainWindow {
     // Whether the screen shows `colour` in the map's place, away from the track (drawn at the
     // centre) and the banner (at the top).
     bool MapShows(QColor colour) {
-        QWidget* place = window->mapHost().widget();
+        QWidget* place = window->ui().mapWrap->widget();
         const QPoint probe =
             place->mapToGlobal(QPoint(place->width() / 5, place->height() * 4 / 5));
         return Wait([&] {
@@ -101,7 +101,7 @@ class MapWindow : public MainWindow {
     bool WaitForDrawnMap() {
         return Wait([&] {
             const QJsonObject s = State();
-            return window->mapShown() && s.value(QStringLiteral("ready")).toBool() &&
+            return window->ui().map->isVisible() && s.value(QStringLiteral("ready")).toBool() &&
                    !s.value(QStringLiteral("group")).toArray().isEmpty() &&
                    s.value(QStringLiteral("tiles")).toInt() > 0;
         });
@@ -116,7 +116,7 @@ class MapWindow : public MainWindow {
     QVariant Page(const QString& script) {
         QVariant value;
         bool done = false;
-        window->mapHost().Evaluate(script, [&](const QVariant& v) {
+        window->ui().mapWrap->Evaluate(script, [&](const QVariant& v) {
             value = v;
             done = true;
         });
@@ -153,8 +153,8 @@ TEST_F(MapWindow, ThePagesOwnLogicInTheRealPage) {
     EXPECT_EQ(at(25), 1);
     // Offline: nothing is loaded, and the host's position index starts at 0.
     EXPECT_FALSE(State().value(QStringLiteral("ready")).toBool());
-    EXPECT_EQ(window->mapHost().host().JS2C_GetRelJpgNum(), QStringLiteral("0"));
-    EXPECT_EQ(window->mapHost().host().TestMethod(QStringLiteral("x"), 7),
+    EXPECT_EQ(window->ui().mapWrap->host().JS2C_GetRelJpgNum(), QStringLiteral("0"));
+    EXPECT_EQ(window->ui().mapWrap->host().TestMethod(QStringLiteral("x"), 7),
               QStringLiteral("TestMethod(x, 7) called.\n"));
 }
 
@@ -169,26 +169,26 @@ TEST_F(MapWindow, TheMapComesWithItsServerAndGoesWithIt) {
         o.source = file.string();
         o.sourceKind = SourceKind::kFile;
     });
-    ASSERT_TRUE(Wait([&] { return window->loaded(); }));
+    ASSERT_TRUE(Wait([&] { return window->flow().loaded(); }));
     // Offline at start: the logo with its no-connection picture once the check is active.
-    EXPECT_TRUE(Wait([&] { return window->logo()->wanted(); }));
-    EXPECT_FALSE(window->mapShown());
+    EXPECT_TRUE(Wait([&] { return window->ui().logo->wanted(); }));
+    EXPECT_FALSE(window->ui().map->isVisible());
     EXPECT_FALSE(State().value(QStringLiteral("ready")).toBool());
 
     TileServer server;
     ASSERT_TRUE(server.Listen(port));
-    ASSERT_TRUE(Wait([&] { return window->mapShown(); }));
+    ASSERT_TRUE(Wait([&] { return window->ui().map->isVisible(); }));
     ASSERT_TRUE(Wait([&] {
         const QJsonObject s = State();
         return s.value(QStringLiteral("ready")).toBool() &&
                !s.value(QStringLiteral("group")).toArray().isEmpty() &&
                !s.value(QStringLiteral("markers")).toArray().isEmpty();
     }));
-    EXPECT_FALSE(window->logo()->wanted());
-    EXPECT_TRUE(window->mapHost().pageReady());
+    EXPECT_FALSE(window->ui().logo->wanted());
+    EXPECT_TRUE(window->ui().mapWrap->pageReady());
     EXPECT_EQ(State().value(QStringLiteral("markers")).toArray().size(), 2);
     // Half way: blue behind the marker, red ahead.
-    window->SeekTo(GetEngineOps().GetFrameCount(&window->engine()) / 2);
+    window->refresh().SeekTo(GetEngineOps().GetFrameCount(&window->engine()) / 2);
     ASSERT_TRUE(Wait([&] {
         const QJsonObject s = State();
         return !s.value(QStringLiteral("travelled")).toArray().isEmpty() &&
@@ -202,8 +202,8 @@ TEST_F(MapWindow, TheMapComesWithItsServerAndGoesWithIt) {
     EXPECT_TRUE(Wait([&] { return server.tiles_asked > 0; }));
     // The page lies in the map's place, in a native window of its own: the main window stays
     // a raster window, not composed with OpenGL on every repaint of its panels.
-    QWidget* place = window->mapHost().widget();
-    QWidget* page = window->mapHost().view();
+    QWidget* place = window->ui().mapWrap->widget();
+    QWidget* page = window->ui().mapWrap->view();
     const auto pageInPlace = [&] {
         return Wait([&] {
             return page->isVisible() && QRect(page->mapToGlobal(QPoint(0, 0)), page->size()) ==
@@ -224,39 +224,39 @@ TEST_F(MapWindow, TheMapComesWithItsServerAndGoesWithIt) {
         return Page(QStringLiteral("document.getElementById('map_status').value")).toString() ==
                QStringLiteral("pause");
     }));
-    QTest::qWait(300);
+    ASSERT_TRUE(LetPageRefresh(1));
     const int before = State().value(QStringLiteral("lastJpgNum")).toInt();
-    window->mapHost().SetPositionIndex(before + 150);
-    QTest::qWait(1500);
+    window->ui().mapWrap->SetPositionIndex(before + 150);
+    ASSERT_TRUE(LetPageRefresh(2));  // the paused page leaves the marker
     EXPECT_EQ(State().value(QStringLiteral("lastJpgNum")).toInt(), before);
-    window->mapHost().MoveMarker();
+    window->ui().mapWrap->MoveMarker();
     EXPECT_TRUE(
         Wait([&] { return State().value(QStringLiteral("lastJpgNum")).toInt() == before + 150; }));
     // A clicked marker, here in the southern hemisphere, seeks the video there.
     Page(
         QStringLiteral("cplist.AddCrashPos(0,0,0,0,0,0,77,-33.9,151.2,1,0,0);"
                        "cplist.SetCrashPos(cplist.markers.length - 1); 1"));
-    EXPECT_TRUE(Wait([&] { return window->seekSlider()->pos() == 77; }));
+    EXPECT_TRUE(Wait([&] { return window->ui().seek->pos() == 77; }));
     // The page stays the page, and its zoom stays with a resize.
     Page(QStringLiteral("location.href = 'http://127.0.0.1:9/elsewhere'; 1"));
-    QTest::qWait(300);
-    auto* view = qobject_cast<QWebEngineView*>(window->mapHost().view());
+    ASSERT_TRUE(LetPageRefresh(2));  // the page goes on refreshing
+    auto* view = qobject_cast<QWebEngineView*>(window->ui().mapWrap->view());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->url(), QUrl(QStringLiteral("qrc:/map/map.html")));
     view->resize(300, 300);
     EXPECT_DOUBLE_EQ(view->zoomFactor(), 0.65);
     view->resize(386, 405);
     QTest::keyClick(window.get(), Qt::Key_Space);  // the marker moves with the video
-    QTest::qWait(1500);
+    ASSERT_TRUE(LetPageRefresh(2));
     Shot("map-playing");
     // The wide panorama moves the map to its own frame, and back.
-    window->SetProjection(4, true);
-    ASSERT_TRUE(window->wide());
-    EXPECT_EQ(place->window(), static_cast<QWidget*>(window->mapFrame()));
+    window->layout().SetProjection(4, true);
+    ASSERT_TRUE(window->display().wide);
+    EXPECT_EQ(place->window(), static_cast<QWidget*>(window->ui().mapFrame));
     EXPECT_TRUE(pageInPlace());
     Shot("map-wide");
-    window->SetProjection(2, true);
-    ASSERT_FALSE(window->wide());
+    window->layout().SetProjection(2, true);
+    ASSERT_FALSE(window->display().wide);
     EXPECT_EQ(place->window(), static_cast<QWidget*>(window.get()));
     EXPECT_TRUE(pageInPlace());
 
@@ -265,7 +265,8 @@ TEST_F(MapWindow, TheMapComesWithItsServerAndGoesWithIt) {
     EXPECT_TRUE(Wait([&] { return State().value(QStringLiteral("offline")).toBool(); }));
     // The window asks for the kept tiles on a clock of its own: it may show the logo until the
     // answer comes.
-    EXPECT_TRUE(Wait([&] { return window->mapShown() && !window->logo()->wanted(); }));
+    EXPECT_TRUE(
+        Wait([&] { return window->ui().map->isVisible() && !window->ui().logo->wanted(); }));
 }
 
 // A drive viewed once with a connection shows again without one: the tiles come from the
@@ -290,19 +291,19 @@ TEST_F(MapWindow, ADriveSeenOnceShowsOfflineFromTheCache) {
     EXPECT_FALSE(State().value(QStringLiteral("offline")).toBool());
     const int asked = server.tiles_asked;
     EXPECT_GT(asked, 0);
-    EXPECT_EQ(window->mapHost().tiles().fetches(), asked);
+    EXPECT_EQ(window->ui().mapWrap->tiles().fetches(), asked);
     window.reset();
 
     // The next start: the connection check fails.
     start(QStringLiteral("http://127.0.0.1:%1/").arg(FreePort()));
     ASSERT_TRUE(WaitLoaded());
     ASSERT_TRUE(WaitForDrawnMap());
-    EXPECT_FALSE(window->mapHost().connected());
+    EXPECT_FALSE(window->ui().mapWrap->connected());
     EXPECT_TRUE(State().value(QStringLiteral("offline")).toBool());
-    EXPECT_FALSE(window->logo()->wanted());
+    EXPECT_FALSE(window->ui().logo->wanted());
     EXPECT_TRUE(MapShows(colour));
     // The route in its colour on the map, read from the screen around the marker.
-    QWidget* place = window->mapHost().widget();
+    QWidget* place = window->ui().mapWrap->widget();
     const QImage map =
         QGuiApplication::primaryScreen()
             ->grabWindow(0, place->mapToGlobal(QPoint(0, 0)).x(),
@@ -321,7 +322,7 @@ TEST_F(MapWindow, ADriveSeenOnceShowsOfflineFromTheCache) {
     EXPECT_GT(routePixels, 20);
     Shot("map-offline-from-cache");
     EXPECT_EQ(server.tiles_asked, asked);
-    EXPECT_EQ(window->mapHost().tiles().fetches(), 0);
+    EXPECT_EQ(window->ui().mapWrap->tiles().fetches(), 0);
 }
 
 // An MBTiles file made here from the drive's own tiles draws the map with no server at all;
@@ -334,7 +335,7 @@ TEST_F(MapWindow, ATileFileDrawsTheMapWithoutAnyServer) {
         o.sourceKind = SourceKind::kFile;
     });
     ASSERT_TRUE(WaitLoaded());
-    const std::vector<TileKey> route = RouteTiles(window->recording()->gps, 16);
+    const std::vector<TileKey> route = RouteTiles(window->flow().recording()->gps, 16);
     ASSERT_FALSE(route.empty());
     window.reset();
     const QColor colour(0xd8, 0xb8, 0xe8);
@@ -371,19 +372,19 @@ TEST_F(MapWindow, ATileFileDrawsTheMapWithoutAnyServer) {
         Page(QStringLiteral("document.querySelector('.leaflet-control-attribution').textContent"))
             .toString()
             .contains(QStringLiteral("town survey")));
-    EXPECT_EQ(window->mapHost().connection().asked(), 0u);  // no network at all
-    EXPECT_EQ(window->mapHost().tiles().fetches(), 0);
+    EXPECT_EQ(window->ui().mapWrap->connection().asked(), 0u);  // no network at all
+    EXPECT_EQ(window->ui().mapWrap->tiles().fetches(), 0);
     EXPECT_TRUE(errors.empty());
     Shot("map-from-tile-file");
     // A recording without fixes: a check finds no tiles, and is asked again once a recording
     // with fixes comes.
-    const RecordingData shown = window->recording();
+    const RecordingData shown = window->flow().recording();
     auto withoutFixes = std::make_shared<RecordingSnapshot>(*shown);
     withoutFixes->gps.clear();
-    window->mapHost().SetRecording(withoutFixes);
-    EXPECT_FALSE(window->mapHost().MapAvailable());
-    window->mapHost().SetRecording(shown);
-    EXPECT_TRUE(Wait([&] { return window->mapHost().MapAvailable(); }));
+    window->ui().mapWrap->SetRecording(withoutFixes);
+    EXPECT_FALSE(window->ui().mapWrap->MapAvailable());
+    window->ui().mapWrap->SetRecording(shown);
+    EXPECT_TRUE(Wait([&] { return window->ui().mapWrap->MapAvailable(); }));
     window.reset();
 
     // Not a tile file: the message, and the logo where the map would be.
@@ -394,9 +395,9 @@ TEST_F(MapWindow, ATileFileDrawsTheMapWithoutAnyServer) {
     ASSERT_TRUE(Wait([&] { return !errors.empty(); }));
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("地図ファイルを読み込めません。\n")));
     EXPECT_TRUE(errors[0].contains(QStringLiteral("junk.mbtiles")));
-    EXPECT_TRUE(Wait([&] { return window->logo()->wanted(); }));
-    QTest::qWait(1500);  // the page's checks go on: still no map
-    EXPECT_FALSE(window->mapShown());
+    EXPECT_TRUE(Wait([&] { return window->ui().logo->wanted(); }));
+    ASSERT_TRUE(LetPageRefresh(2));  // the page's checks go on: still no map
+    EXPECT_FALSE(window->ui().map->isVisible());
     EXPECT_EQ(errors.size(), 1u);
 }
 
@@ -430,19 +431,19 @@ TEST_F(MapWindow, TheSampleCardsImpactWithTheTraceTheSpeedAndTheRoute) {
     });
     ASSERT_TRUE(WaitLoaded());
     // The second folder, then its impact recording, as a user picks them.
-    CFilerContainerDlg* files = window->fileManager();
+    CFilerContainerDlg* files = window->ui().files;
     QTreeWidget* tree = files->tree();
     ASSERT_EQ(tree->topLevelItemCount(), 3);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       tree->visualItemRect(tree->topLevelItem(1)).center());
-    ASSERT_TRUE(Wait([&] { return files->rows().size() == 3 && window->loaded(); }));
+    ASSERT_TRUE(Wait([&] { return files->rows().size() == 3 && window->flow().loaded(); }));
     files->SelectRow(2);
     ASSERT_TRUE(Wait([&] { return window->engine().Track.Path == impact.string(); }));
     ASSERT_TRUE(WaitLoaded());
-    window->SetProjection(3, false);  // the sphere
+    window->layout().SetProjection(3, false);  // the sphere
 
     // The graph: trace bars of all three axes and one front-back impact mark.
-    CGSensorDlg* graph = window->graph();
+    CGSensorDlg* graph = window->ui().graph;
     ASSERT_TRUE(Wait([&] { return !graph->lastMarks().empty(); }));
     EXPECT_EQ(graph->lastMarks().size(), 1u);
     EXPECT_EQ(graph->lastMarks()[0].code, 0);
@@ -465,20 +466,19 @@ TEST_F(MapWindow, TheSampleCardsImpactWithTheTraceTheSpeedAndTheRoute) {
     EXPECT_GT(columns[2].size(), 10u);
 
     // Played from two seconds before the impact: town speed, then the hard brake to a stand.
-    ASSERT_EQ(window->eventPoints().size(), 1u);
-    window->SeekTo(window->eventPoints()[0].index - 60);
-    ASSERT_TRUE(Wait([&] { return window->infoPanel()->values().speedKmh >= 30; }));
+    ASSERT_EQ(window->events().points().size(), 1u);
+    window->refresh().SeekTo(window->events().points()[0].index - 60);
+    ASSERT_TRUE(Wait([&] { return window->ui().info->values().speedKmh >= 30; }));
     std::set<int> speeds;
     QTest::keyClick(window.get(), Qt::Key_Space);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < until &&
-           window->infoPanel()->values().speedKmh != 0) {
-        QTest::qWait(50);
-        speeds.insert(static_cast<int>(window->infoPanel()->values().speedKmh));
+    while (std::chrono::steady_clock::now() < until && window->ui().info->values().speedKmh != 0) {
+        ASSERT_TRUE(LetTicksPass(1));
+        speeds.insert(static_cast<int>(window->ui().info->values().speedKmh));
     }
     QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_GE(speeds.size(), 4u);
-    EXPECT_EQ(window->infoPanel()->values().speedKmh, 0);
+    EXPECT_EQ(window->ui().info->values().speedKmh, 0);
 
     // The drive on the map, and the picture of it all.
     EXPECT_TRUE(Wait(

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "ui/main/c_clip_export_dlg.h"
+#include "ui/child_windows/c_clip_export_dlg.h"
 #include "widgets/c_skin_button.h"
 
 namespace tavrilo {

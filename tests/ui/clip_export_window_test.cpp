@@ -7,8 +7,8 @@
 
 #include "tests/support/clip_strips.h"
 #include "tests/ui/main_window_fixture.h"
-#include "ui/main/c_controller_dlg.h"
-#include "ui/main/c_movie_menu.h"
+#include "ui/child_windows/c_controller_dlg.h"
+#include "ui/child_windows/c_movie_menu.h"
 #include "video/render/sphere_model.h"
 #include "widgets/c_skin_progress_bar_ctrl.h"
 
@@ -39,48 +39,49 @@ TEST_F(ClipExportWindow, AMarkedRangeAcrossTwoRecordingsBecomesAClipOfTheViewWit
         };
     });
     ASSERT_TRUE(WaitLoaded());
-    window->SetProjection(2, false);  // the flat view: the strip reads back from the clip
+    window->layout().SetProjection(2, false);  // the flat view: the strip reads back from the clip
     EngineContext& ctx = window->engine();
     const int64_t firstCount = GetEngineOps().GetFrameCount(&ctx);
     ASSERT_GT(firstCount, 40);
-    EXPECT_TRUE(FindItem(window->ContextMenuItems(), kCommandClipExport)->grayed);
+    EXPECT_TRUE(FindItem(window->input().ContextMenuItems(), kCommandClipExport)->grayed);
 
     // The start at picture 40 of the first recording.
-    window->SeekTo(40);
+    window->refresh().SeekTo(40);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&ctx) == 40; }));
     PressKey(Qt::Key_I);
-    EXPECT_EQ(window->seekSlider()->markedFirst(), 40);
-    EXPECT_EQ(window->seekSlider()->markedLast(), 40);
+    EXPECT_EQ(window->ui().seek->markedFirst(), 40);
+    EXPECT_EQ(window->ui().seek->markedLast(), 40);
     // The end at picture 20 of the second.
     PressKey(Qt::Key_PageDown);
-    ASSERT_TRUE(Wait([&] { return window->currentIndex() == 1 && window->loaded(); }));
+    ASSERT_TRUE(
+        Wait([&] { return window->flow().currentIndex() == 1 && window->flow().loaded(); }));
     ASSERT_TRUE(WaitLoaded());
-    window->SeekTo(20);
+    window->refresh().SeekTo(20);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&ctx) == 20; }));
     PressKey(Qt::Key_O);
-    ASSERT_TRUE(window->clipMarks().complete());
-    EXPECT_EQ(window->seekSlider()->markedFirst(), 0);
-    EXPECT_EQ(window->seekSlider()->markedLast(), 20);
+    ASSERT_TRUE(window->clip().marks().complete());
+    EXPECT_EQ(window->ui().seek->markedFirst(), 0);
+    EXPECT_EQ(window->ui().seek->markedLast(), 20);
     // The band is drawn on the seek bar: orange where the range is, none beyond it.
-    const QImage bar = window->seekSlider()->grab().toImage();
+    const QImage bar = window->ui().seek->grab().toImage();
     const auto amber = [&](int position) {
-        const int x = static_cast<int>(bar.width() * (position + 0.5) /
-                                       (window->seekSlider()->maximum() + 1));
+        const int x =
+            static_cast<int>(bar.width() * (position + 0.5) / (window->ui().seek->maximum() + 1));
         const QColor c = bar.pixelColor(x, bar.height() / 2);
         return c.red() > 200 && c.green() > 60 && c.green() < 150 && c.blue() < 60;
     };
     EXPECT_TRUE(amber(10));
     EXPECT_FALSE(amber(50));
-    EXPECT_FALSE(FindItem(window->ContextMenuItems(), kCommandClipExport)->grayed);
+    EXPECT_FALSE(FindItem(window->input().ContextMenuItems(), kCommandClipExport)->grayed);
     Shot("clip-marked");
 
     // The export runs as a job and ends with the completion message.
     {
         MessageAnswers answers({kMsgOk});
         window->OnCommand(kCommandClipExport);
-        EXPECT_TRUE(window->jobRunning());
-        EXPECT_TRUE(window->progressBar()->isVisible());
-        ASSERT_TRUE(Wait([&] { return !window->jobRunning() && !answers.texts.empty(); }));
+        EXPECT_TRUE(window->jobs().running());
+        EXPECT_TRUE(window->ui().progress->isVisible());
+        ASSERT_TRUE(Wait([&] { return !window->jobs().running() && !answers.texts.empty(); }));
         EXPECT_EQ(answers.texts[0], QStringLiteral("完了しました。"));
     }
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("_A_clip.mp4"))) << proposed.toStdString();
@@ -109,18 +110,18 @@ TEST_F(ClipExportWindow, AMarkedRangeAcrossTwoRecordingsBecomesAClipOfTheViewWit
     EXPECT_GT(bright, 300);
     // The recording is taken up again after the job.
     ASSERT_TRUE(WaitLoaded());
-    EXPECT_TRUE(window->clipMarks().complete());
+    EXPECT_TRUE(window->clip().marks().complete());
 
     // Escape while the next export runs: it stops, says nothing and leaves no file.
     fs::remove(clip);
     {
         MessageAnswers answers({kMsgOk});
         window->OnCommand(kCommandClipExport);
-        ASSERT_TRUE(window->jobRunning());
+        ASSERT_TRUE(window->jobs().running());
         ASSERT_TRUE(
-            Wait([&] { return window->progressBar()->pos() > 0 || !window->jobRunning(); }));
+            Wait([&] { return window->ui().progress->pos() > 0 || !window->jobs().running(); }));
         PressKey(Qt::Key_Escape);
-        ASSERT_TRUE(Wait([&] { return !window->jobRunning(); }));
+        ASSERT_TRUE(Wait([&] { return !window->jobs().running(); }));
         ASSERT_TRUE(WaitLoaded());
         EXPECT_TRUE(answers.texts.empty());
     }
@@ -137,14 +138,14 @@ TEST_F(ClipExportWindow, AnExportThatCannotBeWrittenSaysWhyAndTheMarksGoWithTheL
     });
     ASSERT_TRUE(WaitLoaded());
     PressKey(Qt::Key_I);
-    window->SeekTo(30);
+    window->refresh().SeekTo(30);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&window->engine()) == 30; }));
     PressKey(Qt::Key_O);
-    ASSERT_TRUE(window->clipMarks().complete());
+    ASSERT_TRUE(window->clip().marks().complete());
     {
         MessageAnswers answers({kMsgOk});
         window->OnCommand(kCommandClipExport);
-        ASSERT_TRUE(Wait([&] { return !window->jobRunning() && !answers.texts.empty(); }));
+        ASSERT_TRUE(Wait([&] { return !window->jobs().running() && !answers.texts.empty(); }));
         EXPECT_TRUE(
             answers.texts[0].startsWith(QStringLiteral("クリップの書き出しに失敗しました。")))
             << answers.texts[0].toStdString();
@@ -153,11 +154,11 @@ TEST_F(ClipExportWindow, AnExportThatCannotBeWrittenSaysWhyAndTheMarksGoWithTheL
     EXPECT_FALSE(fs::exists(folder / "clips"));
     // Another folder's list: the marks named rows of the old one.
     ASSERT_TRUE(WaitLoaded());
-    QTreeWidget* tree = window->fileManager()->tree();
+    QTreeWidget* tree = window->ui().files->tree();
     tree->setCurrentItem(tree->topLevelItem(1));
     ASSERT_TRUE(WaitLoaded());
-    EXPECT_FALSE(window->clipMarks().in().set());
-    EXPECT_EQ(window->seekSlider()->markedFirst(), -1);
+    EXPECT_FALSE(window->clip().marks().in().set());
+    EXPECT_EQ(window->ui().seek->markedFirst(), -1);
 }
 
 TEST_F(ClipExportWindow, TheTurnsMadeWhileTheRangePlaysAreReplayedByTheExport) {
@@ -169,29 +170,29 @@ TEST_F(ClipExportWindow, TheTurnsMadeWhileTheRangePlaysAreReplayedByTheExport) {
         };
     });
     ASSERT_TRUE(WaitLoaded());
-    window->SetProjection(3, false);  // the sphere
+    window->layout().SetProjection(3, false);  // the sphere
     EngineContext& ctx = window->engine();
     const int64_t frames = GetEngineOps().GetFrameCount(&ctx);
     // The whole recording marked, the path kept from now on.
     PressKey(Qt::Key_I);
-    window->SeekTo(frames - 1);
+    window->refresh().SeekTo(frames - 1);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&ctx) >= frames - 30; }));
     PressKey(Qt::Key_O);
-    ASSERT_TRUE(window->clipMarks().complete());
-    EXPECT_TRUE(FindItem(window->ContextMenuItems(), kCommandClipPath)->grayed == false);
+    ASSERT_TRUE(window->clip().marks().complete());
+    EXPECT_TRUE(FindItem(window->input().ContextMenuItems(), kCommandClipPath)->grayed == false);
     window->OnCommand(kCommandClipPath);
-    ASSERT_TRUE(window->recordingViewPath());
-    EXPECT_TRUE(FindItem(window->ContextMenuItems(), kCommandClipPath)->checked);
+    ASSERT_TRUE(window->display().recordPath);
+    EXPECT_TRUE(FindItem(window->input().ContextMenuItems(), kCommandClipPath)->checked);
     // Played from the start while the pad turns the sphere to the left.
-    window->SeekTo(0);
+    window->refresh().SeekTo(0);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&ctx) == 0; }));
     PressKey(Qt::Key_Space);
     ASSERT_EQ(ctx.PlayState, MovieState::kPlaying);
-    QTest::mousePress(window->pad()->button(kPadLeft), Qt::LeftButton);
+    QTest::mousePress(window->ui().pad->button(kPadLeft), Qt::LeftButton);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&ctx) > frames * 2 / 3; }));
-    QTest::mouseRelease(window->pad()->button(kPadLeft), Qt::LeftButton);
+    QTest::mouseRelease(window->ui().pad->button(kPadLeft), Qt::LeftButton);
     PressKey(Qt::Key_Space);
-    EXPECT_GT(window->viewPath().size(), 10u);
+    EXPECT_GT(window->clip().path().size(), 10u);
     // The pad's last step may still be under way on a busy machine: the view rests first.
     Turn shown = CurrentViewState().sphereOrientation.current;
     auto changed = std::chrono::steady_clock::now();
@@ -206,7 +207,7 @@ TEST_F(ClipExportWindow, TheTurnsMadeWhileTheRangePlaysAreReplayedByTheExport) {
     {
         MessageAnswers answers({kMsgOk});
         window->OnCommand(kCommandClipExport);
-        ASSERT_TRUE(Wait([&] { return !window->jobRunning() && !answers.texts.empty(); }));
+        ASSERT_TRUE(Wait([&] { return !window->jobs().running() && !answers.texts.empty(); }));
         EXPECT_EQ(answers.texts[0], QStringLiteral("完了しました。"));
     }
     // The clip looks where the view looked: its first and its last pictures differ by far,

@@ -45,10 +45,9 @@ class Desktop : public MainWindow {
     bool Open(size_t row) {
         return Settle(
             [&] {
-                return window->loaded() && !window->busy() &&
-                       window->currentIndex() == static_cast<int>(row) &&
-                       ctx().Track.Path == window->fileManager()->rows()[row].Path &&
-                       Position() >= 0;
+                return window->flow().loaded() && !window->flow().busy() &&
+                       window->flow().currentIndex() == static_cast<int>(row) &&
+                       ctx().Track.Path == window->ui().files->rows()[row].Path && Position() >= 0;
             },
             std::chrono::seconds(10));
     }
@@ -57,13 +56,22 @@ class Desktop : public MainWindow {
     QPoint Row(QTreeWidget* view) {
         return view->viewport()->mapToGlobal(view->visualItemRect(view->currentItem()).center());
     }
-    QPoint Picture() { return Middle(window->videoContainer()); }
+    QPoint Picture() { return Middle(window->ui().videoContainer); }
 
     test::XInput x;
     // The X calls take screen points.
     void Click(QPoint p, unsigned button = 1) { x.Click(p.x(), p.y(), button); }
     void MoveTo(QPoint p) { x.MoveTo(p.x(), p.y()); }
     void WheelAt(QPoint p, int notches) { x.Wheel(p.x(), p.y(), notches); }
+    // Past the double-click time with the picture at rest, so that the next click is a click
+    // of its own.
+    bool PastDoubleClick() {
+        const int ms = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        return LetTicksPass(ms / 50 + 2) && Settle([&] {
+                   return !window->ui().movie->coasting() &&
+                          !window->ui().movie->singleClickPending();
+               });
+    }
 };
 
 struct KeyTry {
@@ -73,9 +81,8 @@ struct KeyTry {
 
 TEST_F(Desktop, EveryPlayerKeyWorksAfterEveryFirstClick) {
     MakeOnCard("--size 256 --seconds 5 --folders 2 --per-folder 3");
-    CFilerContainerDlg* files = window->fileManager();
+    CFilerContainerDlg* files = window->ui().files;
     ASSERT_TRUE(Open(0));
-    const int doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
 
     const std::vector<std::pair<const char*, std::function<void()>>> situations = {
         {"window started", [] {}},
@@ -85,7 +92,7 @@ TEST_F(Desktop, EveryPlayerKeyWorksAfterEveryFirstClick) {
         {"picture clicked",
          [&] {
              Click(Picture());
-             QTest::qWait(doubleClick + 100);  // the click's zoom step
+             ASSERT_TRUE(PastDoubleClick());  // the click's zoom step is taken
          }},
         {"picture dragged",
          [&] {
@@ -94,30 +101,29 @@ TEST_F(Desktop, EveryPlayerKeyWorksAfterEveryFirstClick) {
              x.Button(1, true);
              for (int step = 1; step <= 6; ++step) {
                  MoveTo(from + QPoint(step * 12, step * 3));
-                 QTest::qWait(20);
+                 ASSERT_TRUE(LetTicksPass(1));  // a move of its own for the window
              }
              x.Button(1, false);
-             QTest::qWait(doubleClick + 100);
+             ASSERT_TRUE(PastDoubleClick());
          }},
         {"seek thumb clicked",
          [&] {
-             const CSkinSliderCtrl* s = window->seekSlider();
+             const CSkinSliderCtrl* s = window->ui().seek;
              const SliderGeometry g{s->width(), s->minimum(), s->maximum(), 25};
-             Click(Screen(window->seekSlider(), QPoint(g.ThumbX(s->pos()) + 12, 5)));
+             Click(Screen(window->ui().seek, QPoint(g.ThumbX(s->pos()) + 12, 5)));
          }},
         {"seek track clicked",
-         [&] {
-             Click(Screen(window->seekSlider(), QPoint(window->seekSlider()->width() / 3, 5)));
-         }},
-        {"volume clicked", [&] { Click(Middle(window->volumeSlider())); }},
+         [&] { Click(Screen(window->ui().seek, QPoint(window->ui().seek->width() / 3, 5))); }},
+        {"volume clicked", [&] { Click(Middle(window->ui().volumeSlider)); }},
         {"filter clicked twice",
          [&] {
              // The second once the first's opening is over: the filters wait for it.
              Click(Middle(files->filterButton(0)));
-             Settle([&] { return !window->busy() && window->loaded(); }, std::chrono::seconds(10));
+             Settle([&] { return !window->flow().busy() && window->flow().loaded(); },
+                    std::chrono::seconds(10));
              Click(Middle(files->filterButton(0)));
          }},
-        {"next button clicked", [&] { Click(Middle(window->barButton(5))); }},
+        {"next button clicked", [&] { Click(Middle(window->ui().barButton(5))); }},
     };
 
     const std::vector<KeyTry> keys = {
@@ -162,8 +168,8 @@ TEST_F(Desktop, EveryPlayerKeyWorksAfterEveryFirstClick) {
          [&] {
              x.Key("i");
              return Settle([&] {
-                 return window->clipMarks().in().set() &&
-                        window->clipMarks().in().frame == Position();
+                 return window->clip().marks().in().set() &&
+                        window->clip().marks().in().frame == Position();
              });
          }},
         {"O",
@@ -171,45 +177,48 @@ TEST_F(Desktop, EveryPlayerKeyWorksAfterEveryFirstClick) {
              x.Key("Right");
              Settle([] { return false; }, std::chrono::milliseconds(150));
              x.Key("o");
-             return Settle([&] { return window->clipMarks().complete(); });
+             return Settle([&] { return window->clip().marks().complete(); });
          }},
         {"Page Down",
          [&] {
-             const int row = window->currentIndex();
+             const int row = window->flow().currentIndex();
              x.Key("Next");
              return Open(static_cast<size_t>(row + 1));
          }},
         {"Page Up",
          [&] {
-             const int row = window->currentIndex();
+             const int row = window->flow().currentIndex();
              x.Key("Prior");
              return Open(static_cast<size_t>(row - 1));
          }},
         {"wheel on picture",
          [&] {
              WheelAt(Picture(), -3);  // back to no zoom first
-             Settle([&] { return window->zoom().factor == 1.0f; });
+             Settle([&] { return window->display().zoom.factor == 1.0f; });
              WheelAt(Picture(), 1);
-             return Settle([&] { return window->zoom().factor == 2.0f; });
+             return Settle([&] { return window->display().zoom.factor == 2.0f; });
          }},
         {"wheel on seek bar",
          [&] {
              const int32_t at = Position();
              const int second =
                  static_cast<int>(std::lround(1000.0 / ops.GetFrameDuration(&ctx())));
-             WheelAt(Middle(window->seekSlider()), 1);
+             WheelAt(Middle(window->ui().seek), 1);
              return Settle([&] { return Position() == at + second; });
          }},
         {"Escape ends full screen",
          [&] {
              Click(Picture());
-             QTest::qWait(60);
+             // The first click reached the view before the second comes.
+             if (!Settle([&] { return window->ui().movie->singleClickPending(); })) {
+                 return false;
+             }
              Click(Picture());  // a double click: full screen
-             if (!Settle([&] { return window->fullScreen(); })) {
+             if (!Settle([&] { return window->display().fullScreen; })) {
                  return false;
              }
              x.Key("Escape");
-             return Settle([&] { return !window->fullScreen(); }) && window->isVisible();
+             return Settle([&] { return !window->display().fullScreen; }) && window->isVisible();
          }},
     };
 
@@ -218,16 +227,17 @@ TEST_F(Desktop, EveryPlayerKeyWorksAfterEveryFirstClick) {
         SCOPED_TRACE(situation);
         // Each situation starts on the folder's first or second recording, at rest, stepped
         // a little way in.
-        ASSERT_TRUE(
-            Settle([&] { return window->loaded() && !window->busy(); }, std::chrono::seconds(10)));
-        if (window->currentIndex() >= 1) {
+        ASSERT_TRUE(Settle([&] { return window->flow().loaded() && !window->flow().busy(); },
+                           std::chrono::seconds(10)));
+        if (window->flow().currentIndex() >= 1) {
             x.Key("Prior");
-            ASSERT_TRUE(Open(static_cast<size_t>(window->currentIndex() - 1)));
+            ASSERT_TRUE(Open(static_cast<size_t>(window->flow().currentIndex() - 1)));
         }
         act();
-        QTest::qWait(200);  // what the X server sends reaches the window
-        ASSERT_TRUE(Settle([&] { return window->loaded() && !window->busy() && Position() >= 0; },
-                           std::chrono::seconds(10)));
+        ASSERT_TRUE(LetTicksPass(4));  // what the X server sends reaches the window
+        ASSERT_TRUE(Settle(
+            [&] { return window->flow().loaded() && !window->flow().busy() && Position() >= 0; },
+            std::chrono::seconds(10)));
         const int32_t start = Position();
         x.Key("Right");
         x.Key("Right");
@@ -236,12 +246,13 @@ TEST_F(Desktop, EveryPlayerKeyWorksAfterEveryFirstClick) {
         for (const KeyTry& k : keys) {
             const int32_t before = Position();
             const int stateBefore = static_cast<int>(ctx().PlayState);
-            const int rowBefore = window->currentIndex();
+            const int rowBefore = window->flow().currentIndex();
             const bool worked = k.run();
             EXPECT_TRUE(worked) << k.name << ": at " << before << " in row " << rowBefore << " of "
                                 << files->rows().size() << ", now " << Position() << " in row "
-                                << window->currentIndex() << (window->busy() ? ", busy" : "")
-                                << (window->loaded() ? "" : ", not loaded") << ", state "
+                                << window->flow().currentIndex()
+                                << (window->flow().busy() ? ", busy" : "")
+                                << (window->flow().loaded() ? "" : ", not loaded") << ", state "
                                 << stateBefore << " -> " << static_cast<int>(ctx().PlayState);
             row.push_back(worked);
         }
@@ -268,12 +279,14 @@ TEST_F(Desktop, EveryPlayerKeyWorksAfterEveryFirstClick) {
 TEST_F(Desktop, TheFirstStepAfterAPauseIsExactAtEveryPausePoint) {
     MakeOnCard("--size 256 --seconds 8 --folders 1 --per-folder 1");
     ASSERT_TRUE(Open(0));
-    Click(Row(window->fileManager()->list()));
+    Click(Row(window->ui().files->list()));
     for (int pause : {300, 650, 1000, 1400, 1900}) {
         SCOPED_TRACE(pause);
         x.Key("space");
         ASSERT_TRUE(Settle([&] { return ctx().PlayState == MovieState::kPlaying; }));
-        QTest::qWait(pause / 3);
+        // Played on for about pause / 3 ms: as many pictures (30 a second).
+        const int32_t from = Position();
+        ASSERT_TRUE(Settle([&] { return Position() >= from + pause * 30 / 3000; }));
         x.Key("space");
         ASSERT_TRUE(Settle([&] { return ctx().PlayState == MovieState::kPaused; }));
         const std::optional<uint32_t> shown = ShownFrame();
@@ -292,8 +305,8 @@ TEST_F(Desktop, TheFirstStepAfterAPauseIsExactAtEveryPausePoint) {
 TEST_F(Desktop, EscapeClosesTheSettingsWindowAndTheKeyboardComesBack) {
     MakeOnCard("--size 256 --seconds 4 --folders 1 --per-folder 2");
     ASSERT_TRUE(Open(0));
-    Click(Middle(window->barButton(14)));
-    QWidget* settings = window->settingsWindow();
+    Click(Middle(window->ui().barButton(14)));
+    QWidget* settings = window->maintenance().settingsWindow;
     ASSERT_TRUE(Settle([&] { return settings->isVisible() && settings->isActiveWindow(); }));
     // Keys go to the window that has the keyboard: the settings window takes Escape.
     x.Key("Escape");

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/support/exit.h"
+#include "tests/support/wait.h"
 #include "tests/support/window_test_env.h"
 #include "ui/main/window_process.h"
 
@@ -54,17 +55,18 @@ pid_t StartWindowManager() {
         execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         _exit(127);
     }
-    for (int i = 0; i < 100 && pid > 0; ++i) {
-        if (WindowManagerRunning()) {
-            return pid;
-        }
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return -1;  // it ended: not installed, or another one runs
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (pid < 0) {
+        return pid;
     }
-    return pid;
+    bool ended = false;  // it ended: not installed, or another one runs
+    tavrilo::test::WaitUntil(
+        [&] {
+            int status = 0;
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            return ended || WindowManagerRunning();
+        },
+        std::chrono::seconds(5));
+    return ended ? -1 : pid;
 }
 
 }  // namespace

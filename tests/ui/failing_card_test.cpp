@@ -80,7 +80,7 @@ class FailingCard : public MainWindow {
     // The recordings of the card, in list order.
     std::vector<std::string> Names() {
         std::vector<std::string> names;
-        for (const RecordingEntry& r : window->fileManager()->rows()) {
+        for (const RecordingEntry& r : window->ui().files->rows()) {
             names.push_back(fs::path(r.Path).filename().string());
         }
         return names;
@@ -88,10 +88,10 @@ class FailingCard : public MainWindow {
     // Plays the first recording to its first frame: the viewer works.
     void ExpectUsable() {
         EXPECT_TRUE(window->isVisible());
-        EXPECT_FALSE(window->jobRunning());
-        window->fileManager()->SelectRow(0);
+        EXPECT_FALSE(window->jobs().running());
+        window->ui().files->SelectRow(0);
         EXPECT_TRUE(Wait([&] {
-            return window->loaded() && window->currentIndex() == 0 &&
+            return window->flow().loaded() && window->flow().currentIndex() == 0 &&
                    GetEngineOps().GetPosition(&window->engine()) >= 0;
         }));
     }
@@ -106,7 +106,7 @@ TEST_F(FailingCard, ARecordingThatCannotBeReadSaysSoAndTheOthersPlay) {
     MessageAnswers answers({kMsgOk, kMsgOk});
     // Every read of the second recording fails: its opening says so.
     Control("eio 0 " + Names()[1]);
-    window->fileManager()->SelectRow(1);
+    window->ui().files->SelectRow(1);
     ASSERT_TRUE(Wait([&] { return !answers.texts.empty(); }));
     EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("動画のオープンに失敗しました。\n")));
     EXPECT_TRUE(answers.texts[0].contains(QStringLiteral("ファイルを読み込めません。")));
@@ -121,7 +121,7 @@ TEST_F(FailingCard, SensorDataThatCannotBeReadLeavesTheVideoWithoutIt) {
     ASSERT_TRUE(WaitLoaded());
     const std::string third = Names()[2];
     const fs::path original =
-        folder / "source" / fs::relative(window->fileManager()->rows()[2].Path, card);
+        folder / "source" / fs::relative(window->ui().files->rows()[2].Path, card);
     const auto r = RunCommand(std::string(TAVRILO_CLI) + " info " + Quote(original));
     ASSERT_EQ(r.status, 0) << r.output;
     int64_t sensors = -1;
@@ -136,17 +136,18 @@ TEST_F(FailingCard, SensorDataThatCannotBeReadLeavesTheVideoWithoutIt) {
     ASSERT_LT(from, info["file_size"].get<int64_t>());
     Control("eio " + std::to_string(from) + " " + third);
     MessageAnswers answers({kMsgOk});
-    window->fileManager()->SelectRow(2);
+    window->ui().files->SelectRow(2);
     ASSERT_TRUE(Wait([&] {
-        return (window->currentIndex() == 2 && window->loaded()) || !answers.texts.empty();
-    })) << window->currentIndex()
-        << " " << window->loaded() << " " << errors.size() << " " << int(window->engine().PlayState)
-        << " " << window->engine().Track.Path;
+        return (window->flow().currentIndex() == 2 && window->flow().loaded()) ||
+               !answers.texts.empty();
+    })) << window->flow().currentIndex()
+        << " " << window->flow().loaded() << " " << errors.size() << " "
+        << int(window->engine().PlayState) << " " << window->engine().Track.Path;
     // The video plays without its data: records read as zeros would be a wrong drive.
     EXPECT_TRUE(answers.texts.empty());
     EXPECT_TRUE(window->engine().Track.GpsSamples.empty());
     EXPECT_TRUE(window->engine().Track.GSamples.empty());
-    EXPECT_EQ(window->infoPanel()->hasStartTime(), false);
+    EXPECT_EQ(window->ui().info->hasStartTime(), false);
     Control("ok");
     ExpectUsable();
 }
@@ -160,7 +161,9 @@ TEST_F(FailingCard, ReadsFailingWhilePlayingStopThePlaybackNotTheViewer) {
     Control("eio");
     // The player meets the failure: playback ends where the data stopped, and the next
     // recordings (unreadable too) fail to open, each said once at most.
-    QTest::qWait(3000);
+    ASSERT_TRUE(Wait([&] {
+        return window->engine().PlayState == MovieState::kClosed && !window->flow().busy();
+    }));
     EXPECT_TRUE(window->isVisible());
     EXPECT_LE(answers.texts.size(), 3u);
     Control("ok");

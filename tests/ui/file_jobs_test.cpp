@@ -45,7 +45,7 @@ TEST_F(FileJobs, TheCsvOfACardWithADamagedRecordingNamesItInTheMessage) {
     ASSERT_TRUE(WaitLoaded());
     // The second recording's movie header is damaged (its type overwritten): the file is still
     // listed, but there is nothing in it to summarise.
-    const RecordingEntry damaged = window->fileManager()->rows()[1];
+    const RecordingEntry damaged = window->ui().files->rows()[1];
     {
         std::fstream f(damaged.Path, std::ios::in | std::ios::out | std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(f)), {});
@@ -55,8 +55,8 @@ TEST_F(FileJobs, TheCsvOfACardWithADamagedRecordingNamesItInTheMessage) {
         f.write("mooX", 4);
     }
     MessageAnswers answers({kMsgOk});
-    QTest::mouseClick(window->barButton(15), Qt::LeftButton);
-    ASSERT_TRUE(Wait([&] { return !window->jobRunning() && !answers.texts.empty(); }));
+    QTest::mouseClick(window->ui().barButton(15), Qt::LeftButton);
+    ASSERT_TRUE(Wait([&] { return !window->jobs().running() && !answers.texts.empty(); }));
     EXPECT_EQ(answers.texts[0],
               QStringLiteral("完了しました。\n読み込めない録画（ファイル名のみ出力）: ") +
                   QString::fromStdString(damaged.Name));
@@ -80,13 +80,13 @@ TEST_F(FileJobs, TheCsvButtonWritesWhatTheCliWritesAndAsksBeforeOverwriting) {
         };
     });
     ASSERT_TRUE(WaitLoaded());
-    CSkinButton* csv = window->barButton(15);
+    CSkinButton* csv = window->ui().barButton(15);
     ASSERT_TRUE(csv->isEnabled());  // a card with recordings
     {
         MessageAnswers answers({kMsgOk});
         QTest::mouseClick(csv, Qt::LeftButton);
-        EXPECT_TRUE(window->jobRunning() || !answers.texts.empty());
-        ASSERT_TRUE(Wait([&] { return !window->jobRunning() && !answers.texts.empty(); }));
+        EXPECT_TRUE(window->jobs().running() || !answers.texts.empty());
+        ASSERT_TRUE(Wait([&] { return !window->jobs().running() && !answers.texts.empty(); }));
         EXPECT_EQ(answers.texts[0], QStringLiteral("完了しました。"));
     }
     EXPECT_EQ(prompt, QStringLiteral("出力先フォルダーを選択してください。"));
@@ -101,8 +101,8 @@ TEST_F(FileJobs, TheCsvButtonWritesWhatTheCliWritesAndAsksBeforeOverwriting) {
     EXPECT_EQ(ReadAll(written[0]), ReadAll(expected));
     // The recording is taken up again, the controls with it.
     ASSERT_TRUE(WaitLoaded());
-    EXPECT_TRUE(window->barButton(2)->isEnabled());
-    EXPECT_FALSE(window->progressBar()->isVisible());
+    EXPECT_TRUE(window->ui().barButton(2)->isEnabled());
+    EXPECT_FALSE(window->ui().progress->isVisible());
 
     // A second export into the same folder asks; declining writes nothing.
     const auto before = fs::last_write_time(written[0]);
@@ -112,7 +112,7 @@ TEST_F(FileJobs, TheCsvButtonWritesWhatTheCliWritesAndAsksBeforeOverwriting) {
         ASSERT_EQ(answers.texts.size(), 1u);
         EXPECT_EQ(answers.texts[0], QStringLiteral("同名のファイルが存在します。続行しますか？"));
     }
-    EXPECT_FALSE(window->jobRunning());
+    EXPECT_FALSE(window->jobs().running());
     EXPECT_EQ(fs::last_write_time(written[0]), before);
     EXPECT_TRUE(errors.empty());
 }
@@ -267,7 +267,7 @@ TEST_F(FileJobs, DeletingThePlayingRecordingClosesItAndPutsItInTheTrash) {
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(xdg.string()));
     MakeOnCard("--size 128 --seconds 4 --folders 1 --per-folder 3");
     ASSERT_TRUE(WaitLoaded());
-    const RecordingList before = window->fileManager()->rows();
+    const RecordingList before = window->ui().files->rows();
     ASSERT_EQ(before.size(), 3u);
     PressKey(Qt::Key_Space);
     ASSERT_EQ(window->engine().PlayState, MovieState::kPlaying);
@@ -280,9 +280,9 @@ TEST_F(FileJobs, DeletingThePlayingRecordingClosesItAndPutsItInTheTrash) {
             QTest::mouseClick(d.okButton(), Qt::LeftButton);
         });
         MessageAnswers answers({kMsgOk});
-        QTest::mouseClick(window->barButton(13), Qt::LeftButton);
-        closedFirst = window->engine().PlayState == MovieState::kClosed || window->jobRunning();
-        ASSERT_TRUE(Wait([&] { return !window->jobRunning() && !answers.texts.empty(); }));
+        QTest::mouseClick(window->ui().barButton(13), Qt::LeftButton);
+        closedFirst = window->engine().PlayState == MovieState::kClosed || window->jobs().running();
+        ASSERT_TRUE(Wait([&] { return !window->jobs().running() && !answers.texts.empty(); }));
         EXPECT_EQ(answers.texts[0], QStringLiteral("完了しました。"));
     }
     EXPECT_TRUE(closedFirst);
@@ -292,7 +292,7 @@ TEST_F(FileJobs, DeletingThePlayingRecordingClosesItAndPutsItInTheTrash) {
     EXPECT_EQ(trashed[0].filename(), fs::path(playing).filename());
     // The source is listed again without it, and its first recording is opened.
     ASSERT_TRUE(WaitLoaded());
-    EXPECT_EQ(window->fileManager()->rows().size(), 2u);
+    EXPECT_EQ(window->ui().files->rows().size(), 2u);
     EXPECT_EQ(window->engine().Track.Path, before[1].Path);
     qunsetenv("XDG_DATA_HOME");
 }
@@ -300,9 +300,10 @@ TEST_F(FileJobs, DeletingThePlayingRecordingClosesItAndPutsItInTheTrash) {
 TEST_F(FileJobs, AFailedDeletionStopsTheRestAndSaysSo) {
     std::vector<std::string> trashed;
     std::string refuse;
+    std::atomic<bool> looked{false};
     MakeOnCard("--size 128 --seconds 2 --folders 1 --per-folder 3", [&](MainWindowOptions& o) {
         o.moveToTrash = [&](const std::string& path) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));  // time to look at it
+            test::WaitUntil([&] { return looked.load(); });  // the window is looked at first
             if (path == refuse) {
                 return false;
             }
@@ -311,7 +312,7 @@ TEST_F(FileJobs, AFailedDeletionStopsTheRestAndSaysSo) {
         };
     });
     ASSERT_TRUE(WaitLoaded());
-    const RecordingList rows = window->fileManager()->rows();
+    const RecordingList rows = window->ui().files->rows();
     ASSERT_EQ(rows.size(), 3u);
     refuse = rows[1].Path;
     {
@@ -320,13 +321,14 @@ TEST_F(FileJobs, AFailedDeletionStopsTheRestAndSaysSo) {
             QTest::mouseClick(d.okButton(), Qt::LeftButton);
         });
         MessageAnswers answers({kMsgOk});
-        QTest::mouseClick(window->barButton(13), Qt::LeftButton);
-        EXPECT_TRUE(window->jobRunning());
-        EXPECT_TRUE(window->progressBar()->isVisible());
-        EXPECT_FALSE(window->barButton(2)->isEnabled());
-        EXPECT_FALSE(window->fileManager()->list()->isEnabled());
+        QTest::mouseClick(window->ui().barButton(13), Qt::LeftButton);
+        EXPECT_TRUE(window->jobs().running());
+        EXPECT_TRUE(window->ui().progress->isVisible());
+        EXPECT_FALSE(window->ui().barButton(2)->isEnabled());
+        EXPECT_FALSE(window->ui().files->list()->isEnabled());
         Shot("job-in-progress");
-        ASSERT_TRUE(Wait([&] { return !window->jobRunning() && !answers.texts.empty(); }));
+        looked = true;
+        ASSERT_TRUE(Wait([&] { return !window->jobs().running() && !answers.texts.empty(); }));
         ASSERT_EQ(answers.texts.size(), 1u);
         EXPECT_EQ(answers.texts[0], QStringLiteral("動画ファイルの削除に失敗しました。"));
     }
@@ -335,7 +337,7 @@ TEST_F(FileJobs, AFailedDeletionStopsTheRestAndSaysSo) {
     EXPECT_TRUE(fs::exists(rows[1].Path));
     EXPECT_TRUE(fs::exists(rows[0].Path));
     ASSERT_TRUE(WaitLoaded());
-    EXPECT_EQ(window->fileManager()->rows().size(), 2u);
+    EXPECT_EQ(window->ui().files->rows().size(), 2u);
 }
 
 TEST_F(FileJobs, AJoinPlaysAsOneRecordingAndIsHighlightedNextTime) {
@@ -350,7 +352,7 @@ TEST_F(FileJobs, AJoinPlaysAsOneRecordingAndIsHighlightedNextTime) {
         o.freeSpace = [&](const std::string&) { return free; };
     });
     ASSERT_TRUE(WaitLoaded());
-    const RecordingList rows = window->fileManager()->rows();
+    const RecordingList rows = window->ui().files->rows();
     ASSERT_EQ(rows.size(), 3u);
     auto joinAll = [&](const std::vector<int>& expectedHighlight) {
         return SelectionAnswer([expectedHighlight](CFileSelectDlg& d) {
@@ -371,10 +373,10 @@ TEST_F(FileJobs, AJoinPlaysAsOneRecordingAndIsHighlightedNextTime) {
     {
         SelectionAnswer select = joinAll({});
         MessageAnswers answers({kMsgOk});
-        QTest::mouseClick(window->barButton(7), Qt::LeftButton);
+        QTest::mouseClick(window->ui().barButton(7), Qt::LeftButton);
         ASSERT_EQ(answers.texts.size(), 1u);
         EXPECT_EQ(answers.texts[0], QStringLiteral("動画の連結に失敗しました。"));
-        EXPECT_FALSE(window->jobRunning());
+        EXPECT_FALSE(window->jobs().running());
     }
     EXPECT_TRUE(Tree(out).empty());
     // With room: one file of the three, whose track holds the whole drive.
@@ -382,8 +384,8 @@ TEST_F(FileJobs, AJoinPlaysAsOneRecordingAndIsHighlightedNextTime) {
     {
         SelectionAnswer select = joinAll({});
         MessageAnswers answers({kMsgOk});
-        QTest::mouseClick(window->barButton(7), Qt::LeftButton);
-        ASSERT_TRUE(Wait([&] { return !window->jobRunning() && !answers.texts.empty(); }));
+        QTest::mouseClick(window->ui().barButton(7), Qt::LeftButton);
+        ASSERT_TRUE(Wait([&] { return !window->jobs().running() && !answers.texts.empty(); }));
         EXPECT_EQ(answers.texts[0], QStringLiteral("完了しました。"));
     }
     ASSERT_EQ(Tree(out), (std::vector<fs::path>{out / "trip.mp4"}));
@@ -399,17 +401,17 @@ TEST_F(FileJobs, AJoinPlaysAsOneRecordingAndIsHighlightedNextTime) {
             EXPECT_EQ(highlighted, 3);
             d.reject();
         });
-        QTest::mouseClick(window->barButton(7), Qt::LeftButton);
+        QTest::mouseClick(window->ui().barButton(7), Qt::LeftButton);
         EXPECT_TRUE(select.done);
     }
     // The joined file plays in the viewer as one recording of the three's length.
-    ASSERT_NE(window->recording(), nullptr);
-    const auto single = static_cast<int64_t>(window->recording()->g.size());
-    ASSERT_TRUE(window->OpenRecording((out / "trip.mp4").string()));
+    ASSERT_NE(window->flow().recording(), nullptr);
+    const auto single = static_cast<int64_t>(window->flow().recording()->g.size());
+    ASSERT_TRUE(window->flow().OpenRecording((out / "trip.mp4").string()));
     ASSERT_TRUE(WaitLoaded());
     EngineContext& ctx = window->engine();
     EXPECT_NEAR(static_cast<double>(GetEngineOps().GetFrameCount(&ctx)), 3 * 2 * 30.3, 6);
-    EXPECT_EQ(static_cast<int64_t>(window->recording()->g.size()), 3 * single);
+    EXPECT_EQ(static_cast<int64_t>(window->flow().recording()->g.size()), 3 * single);
 }
 
 }  // namespace

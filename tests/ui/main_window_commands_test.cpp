@@ -22,11 +22,11 @@
 #include "tests/widgets/skin_support.h"
 #include "texts/ui_texts.h"
 #include "tools/gen/frame_strip.h"
-#include "ui/main/c_movie_dialog.h"
-#include "ui/main/c_movie_menu.h"
+#include "ui/child_windows/c_movie_dialog.h"
+#include "ui/child_windows/c_movie_menu.h"
+#include "ui/child_windows/movie_interaction.h"
 #include "ui/main/c_quovel_dlg.h"
-#include "ui/main/movie_interaction.h"
-#include "ui/main/window_layout.h"
+#include "ui/main/layout_rects.h"
 #include "video/render/snapshot.h"
 #include "video/render/sphere_model.h"
 #include "views/c_g_sensor_dlg.h"
@@ -55,12 +55,12 @@ TEST_F(MainWindow, SnapshotsOfEachProjectionShowTheViewAndAskBeforeOverwriting) 
             return QString::fromStdString(shots.string());
         };
     });
-    CFilerContainerDlg* files = window->fileManager();
+    CFilerContainerDlg* files = window->ui().files;
     ASSERT_EQ(files->rows().size(), 2u);
     files->SelectRow(1);
     ASSERT_TRUE(test::WaitUntil([&] {
         QApplication::processEvents();
-        return window->loaded() && GetEngineOps().GetPosition(&window->engine()) >= 0;
+        return window->flow().loaded() && GetEngineOps().GetPosition(&window->engine()) >= 0;
     }));
     EngineContext& ctx = window->engine();
     ASSERT_EQ(GetEngineOps().SeekFrame(&ctx, 17), 1);
@@ -80,8 +80,8 @@ TEST_F(MainWindow, SnapshotsOfEachProjectionShowTheViewAndAskBeforeOverwriting) 
     for (const Case& c : {Case{2, false, QSize(256, 256)}, Case{3, false, QSize(1280, 720)},
                           Case{4, true, QSize(2469, 720)}}) {
         SCOPED_TRACE(c.projection);
-        window->SetProjection(c.projection, c.wide);
-        const QRect shown = window->videoContainer()->geometry();
+        window->layout().SetProjection(c.projection, c.wide);
+        const QRect shown = window->ui().videoContainer->geometry();
         // The picture as the view shows it, at the view's size (other windows of tests run
         // alongside may cover the screen, so it is taken from the engine, not the screen).
         ASSERT_EQ(GetEngineOps().Repaint(&ctx), 1);
@@ -92,7 +92,7 @@ TEST_F(MainWindow, SnapshotsOfEachProjectionShowTheViewAndAskBeforeOverwriting) 
         fs::remove(path);
         {
             MessageAnswers answers({kMsgOk});
-            QTest::mouseClick(window->barButton(6), Qt::LeftButton);
+            QTest::mouseClick(window->ui().barButton(6), Qt::LeftButton);
             ASSERT_EQ(answers.texts.size(), 1u);
             EXPECT_EQ(answers.texts[0], QStringLiteral("完了しました。"));
         }
@@ -101,9 +101,9 @@ TEST_F(MainWindow, SnapshotsOfEachProjectionShowTheViewAndAskBeforeOverwriting) 
         ASSERT_FALSE(still.isNull()) << path;
         EXPECT_EQ(still.size(), c.size);
         // The view is back where the layout put it, shown, the buttons usable again.
-        EXPECT_EQ(window->videoContainer()->geometry(), shown);
-        EXPECT_TRUE(window->videoContainer()->isVisible());
-        EXPECT_TRUE(window->barButton(6)->isEnabled());
+        EXPECT_EQ(window->ui().videoContainer->geometry(), shown);
+        EXPECT_TRUE(window->ui().videoContainer->isVisible());
+        EXPECT_TRUE(window->ui().barButton(6)->isEnabled());
         if (const char* dir = std::getenv("TAVRILO_SHOTS")) {
             const QString base = QString::fromStdString(std::string(dir)) +
                                  QStringLiteral("/snapshot-%1").arg(c.projection);
@@ -130,14 +130,14 @@ TEST_F(MainWindow, SnapshotsOfEachProjectionShowTheViewAndAskBeforeOverwriting) 
     const auto written = fs::last_write_time(path);
     {
         MessageAnswers answers({kMsgCancel});
-        QTest::mouseClick(window->barButton(6), Qt::LeftButton);
+        QTest::mouseClick(window->ui().barButton(6), Qt::LeftButton);
         ASSERT_EQ(answers.texts.size(), 1u);
         EXPECT_EQ(answers.texts[0], QStringLiteral("同名のファイルが存在します。続行しますか？"));
     }
     EXPECT_EQ(fs::last_write_time(path), written);
     {
         MessageAnswers answers({kMsgOk, kMsgOk});
-        QTest::mouseClick(window->barButton(6), Qt::LeftButton);
+        QTest::mouseClick(window->ui().barButton(6), Qt::LeftButton);
         ASSERT_EQ(answers.texts.size(), 2u);
         EXPECT_EQ(answers.texts[1], QStringLiteral("完了しました。"));
     }
@@ -146,22 +146,22 @@ TEST_F(MainWindow, SnapshotsOfEachProjectionShowTheViewAndAskBeforeOverwriting) 
 
 TEST_F(MainWindow, PlaybackCommandsByButtonAndKey) {
     MakeOnCard("--size 128 --seconds 40 --folders 1 --per-folder 2");
-    window->fileManager()->SelectRow(0);
+    window->ui().files->SelectRow(0);
     EngineContext& ctx = window->engine();
     const EngineOps& ops = GetEngineOps();
     ASSERT_TRUE(test::WaitUntil([&] {
         QApplication::processEvents();
-        return window->loaded() && ops.GetPosition(&ctx) >= 0;
+        return window->flow().loaded() && ops.GetPosition(&ctx) >= 0;
     }));
-    CSkinButton* play = window->barButton(2);
-    CSkinButton* faster = window->barButton(4);
+    CSkinButton* play = window->ui().barButton(2);
+    CSkinButton* faster = window->ui().barButton(4);
     auto expectPlayFace = [&](bool playing) {
         EXPECT_EQ(play->imageStrip(), playing ? 147 : 148);
         EXPECT_EQ(play->toolTip(), playing ? QStringLiteral("一時停止") : QStringLiteral("再生"));
     };
     // Stopped at the first frame: play, but neither the start nor the speeds.
     EXPECT_TRUE(play->isEnabled());
-    EXPECT_FALSE(window->barButton(0)->isEnabled());
+    EXPECT_FALSE(window->ui().barButton(0)->isEnabled());
     EXPECT_FALSE(faster->isEnabled());
     expectPlayFace(false);
 
@@ -176,13 +176,13 @@ TEST_F(MainWindow, PlaybackCommandsByButtonAndKey) {
     // The seek slider, the trip panel and the graph's cursor follow the picture.
     EXPECT_TRUE(test::WaitUntil([&] {
         QApplication::processEvents();
-        return window->seekSlider()->pos() > 5;
+        return window->ui().seek->pos() > 5;
     }));
     {
-        const int panelFrame = window->infoPanel()->values().frame;
+        const int panelFrame = window->ui().info->values().frame;
         const int32_t engineFrame = ops.GetPosition(&ctx);
-        EXPECT_EQ(window->graph()->cursor(), window->seekSlider()->pos());
-        EXPECT_EQ(panelFrame, window->seekSlider()->pos());
+        EXPECT_EQ(window->ui().graph->cursor(), window->ui().seek->pos());
+        EXPECT_EQ(panelFrame, window->ui().seek->pos());
         // The refresh runs every 50 ms: the panel lags the frame shown by a frame or two.
         EXPECT_LE(std::abs(engineFrame - panelFrame), 3) << engineFrame;
     }
@@ -203,21 +203,20 @@ TEST_F(MainWindow, PlaybackCommandsByButtonAndKey) {
     EXPECT_EQ(ctx.RateCode, 1);
     expectPlayFace(false);
     const int32_t paused = ops.GetPosition(&ctx);
-    QTest::qWait(300);
-    QApplication::processEvents();
+    ASSERT_TRUE(LetTicksPass(6));
     EXPECT_EQ(ops.GetPosition(&ctx), paused);
-    EXPECT_TRUE(window->barButton(0)->isEnabled());
+    EXPECT_TRUE(window->ui().barButton(0)->isEnabled());
     EXPECT_FALSE(faster->isEnabled());
     // To the start: the first frame, stopped.
     PressKey(Qt::Key_Home);
     EXPECT_EQ(ctx.PlayState, MovieState::kStopped);
-    EXPECT_EQ(window->seekSlider()->pos(), 0);
-    EXPECT_EQ(window->graph()->cursor(), 0);
+    EXPECT_EQ(window->ui().seek->pos(), 0);
+    EXPECT_EQ(window->ui().graph->cursor(), 0);
     EXPECT_TRUE(test::WaitUntil([&] {
         QApplication::processEvents();
         return ops.GetPosition(&ctx) == 0;
     }));
-    EXPECT_FALSE(window->barButton(0)->isEnabled());
+    EXPECT_FALSE(window->ui().barButton(0)->isEnabled());
     expectPlayFace(false);
 
     // Left and Right step a frame while not playing, and not past either end.
@@ -237,22 +236,22 @@ TEST_F(MainWindow, PlaybackCommandsByButtonAndKey) {
     EXPECT_TRUE(waitForFrame(0));
 
     // Page Down and Page Up walk the list; "次" gives up on the last recording.
-    const std::string second = window->fileManager()->rows()[1].Path;
+    const std::string second = window->ui().files->rows()[1].Path;
     PressKey(Qt::Key_PageDown);
-    EXPECT_EQ(window->currentIndex(), 1);
+    EXPECT_EQ(window->flow().currentIndex(), 1);
     EXPECT_TRUE(test::WaitUntil([&] {
         QApplication::processEvents();
-        return window->loaded() && ctx.Track.Path == second;
+        return window->flow().loaded() && ctx.Track.Path == second;
     }));
-    EXPECT_FALSE(window->barButton(5)->isEnabled());
-    EXPECT_TRUE(window->barButton(1)->isEnabled());
+    EXPECT_FALSE(window->ui().barButton(5)->isEnabled());
+    EXPECT_TRUE(window->ui().barButton(1)->isEnabled());
     PressKey(Qt::Key_PageUp);
-    EXPECT_EQ(window->currentIndex(), 0);
-    EXPECT_FALSE(window->barButton(1)->isEnabled());
+    EXPECT_EQ(window->flow().currentIndex(), 0);
+    EXPECT_FALSE(window->ui().barButton(1)->isEnabled());
     // "前" on the first recording (from the view's menu, the button being disabled) rewinds it.
     ASSERT_TRUE(test::WaitUntil([&] {
         QApplication::processEvents();
-        return window->loaded() && ops.GetPosition(&ctx) >= 0;
+        return window->flow().loaded() && ops.GetPosition(&ctx) >= 0;
     }));
     PressKey(Qt::Key_Space);
     EXPECT_TRUE(test::WaitUntil([&] {
@@ -260,7 +259,7 @@ TEST_F(MainWindow, PlaybackCommandsByButtonAndKey) {
         return ops.GetPosition(&ctx) > 5;
     }));
     window->OnCommand(kCommandBar + 1);
-    EXPECT_EQ(window->currentIndex(), 0);
+    EXPECT_EQ(window->flow().currentIndex(), 0);
     EXPECT_EQ(ctx.PlayState, MovieState::kStopped);
     EXPECT_TRUE(waitForFrame(0));
     expectPlayFace(false);

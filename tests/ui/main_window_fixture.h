@@ -21,12 +21,15 @@
 #include <vector>
 
 #include "files/c_file_select_dlg.h"
+#include "files/c_filer_container_dlg.h"
 #include "tests/support/process.h"
 #include "tests/support/wait.h"
 #include "texts/ui_texts.h"
 #include "tools/gen/frame_strip.h"
 #include "ui/main/c_quovel_dlg.h"
-#include "ui/main/window_layout.h"
+#include "ui/main/layout_rects.h"
+#include "video/present/ffmpeg_backend.h"
+#include "video/present/frame_presenter.h"
 #include "views/c_info_dlg.h"
 #include "widgets/c_msg_dlg.h"
 #include "widgets/c_skin_button.h"
@@ -119,6 +122,22 @@ class MainWindow : public ::testing::Test {
         QTest::mouseClick(window->windowHandle(), button, {}, child->mapTo(window.get(), at));
         QApplication::processEvents();
     }
+    // Lets the window's position refresh tick `ticks` times (50 ms each while a recording is
+    // open): what a test waits for that shows nothing happens meanwhile.
+    bool LetTicksPass(int ticks) {
+        const int64_t until = window->refresh().ticks() + ticks;
+        return test::WaitUntil([&] {
+            QApplication::processEvents();
+            return window->refresh().ticks() >= until;
+        });
+    }
+    // Lets the page refresh itself `times` times (once a second): what shows the page's time
+    // passing to a test that waits to see nothing change.
+    bool LetPageRefresh(int times) {
+        const MapHostObject& host = window->ui().mapWrap->host();
+        const int until = host.refreshes() + times;
+        return Wait([&] { return host.refreshes() >= until; });
+    }
     // The frame the view shows, from the strip in the engine's own picture of it (the flat
     // view of the generated recordings).
     std::optional<uint32_t> ShownFrame() {
@@ -179,43 +198,54 @@ class MainWindow : public ::testing::Test {
     std::vector<QString> JoinFirstAndThird();
     // Waits until the recording being opened shows its first frame.
     bool WaitLoaded() {
-        return Wait(
-            [&] { return window->loaded() && GetEngineOps().GetPosition(&window->engine()) >= 0; });
+        return Wait([&] {
+            return window->flow().loaded() && GetEngineOps().GetPosition(&window->engine()) >= 0;
+        });
     }
     // Opens a recording and waits until its first frame is shown.
     void Open(const fs::path& file) {
-        ASSERT_TRUE(window->OpenRecording(file.string()));
+        ASSERT_TRUE(window->flow().OpenRecording(file.string()));
         ASSERT_TRUE(WaitLoaded());
     }
     void ExpectChildrenOf(int layout) {
         const LayoutRects r = ComputeLayout(layout, false);
-        EXPECT_EQ(window->videoContainer()->geometry(), r.video) << layout;
-        EXPECT_EQ(window->seekSlider()->geometry(), r.seekSlider) << layout;
-        EXPECT_EQ(window->panel("information panel")->isVisible(), !r.infoPanel.isEmpty());
+        EXPECT_EQ(window->ui().videoContainer->geometry(), r.video) << layout;
+        EXPECT_EQ(window->ui().seek->geometry(), r.seekSlider) << layout;
+        EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("information panel"))->isVisible(),
+                  !r.infoPanel.isEmpty());
         if (!r.infoPanel.isEmpty()) {
-            EXPECT_EQ(window->panel("information panel")->geometry(), r.infoPanel) << layout;
+            EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("information panel"))->geometry(),
+                      r.infoPanel)
+                << layout;
         }
-        EXPECT_EQ(window->panel("file manager")->isVisible(), !r.fileManager.isEmpty());
-        EXPECT_EQ(window->panel("G-sensor graph")->isVisible(), !r.graph.isEmpty());
-        EXPECT_EQ(window->panel("direction pad")->isVisible(), !r.pad.isEmpty());
+        EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("file manager"))->isVisible(),
+                  !r.fileManager.isEmpty());
+        EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("G-sensor graph"))->isVisible(),
+                  !r.graph.isEmpty());
+        EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("direction pad"))->isVisible(),
+                  !r.pad.isEmpty());
         for (int slot = 0; slot < kButtonCount; ++slot) {
             const QRect want = r.buttons[static_cast<size_t>(slot)];
-            EXPECT_EQ(window->barButton(slot)->isVisible(), !want.isEmpty()) << slot;
+            EXPECT_EQ(window->ui().barButton(slot)->isVisible(), !want.isEmpty()) << slot;
             if (!want.isEmpty()) {
-                EXPECT_EQ(window->barButton(slot)->geometry(), want) << layout << " " << slot;
+                EXPECT_EQ(window->ui().barButton(slot)->geometry(), want) << layout << " " << slot;
             }
         }
-        EXPECT_EQ(window->volumeSlider()->geometry(), r.volume);
-        EXPECT_EQ(window->sizeButton()->geometry(), r.size);
-        EXPECT_EQ(window->sizeButton()->toolTip().toStdString(),
+        EXPECT_EQ(window->ui().volumeSlider->geometry(), r.volume);
+        EXPECT_EQ(window->ui().sizeButton->geometry(), r.size);
+        EXPECT_EQ(window->ui().sizeButton->toolTip().toStdString(),
                   std::string(GetUiText(SizeTooltipSlot(layout))));
-        EXPECT_EQ(window->barButton(11)->imageStrip(), layout == 0 ? 358 : 364);
+        EXPECT_EQ(window->ui().barButton(11)->imageStrip(), layout == 0 ? 358 : 364);
     }
     void Shot(const std::string& name) {
         // With TAVRILO_SHOTS set, the screen (the video included) is kept for review.
         if (const char* dir = std::getenv("TAVRILO_SHOTS")) {
             QApplication::processEvents();
-            QTest::qWait(300);
+            // The video drawn again, and the drawing done on its thread, before the grab.
+            if (auto* access = dynamic_cast<FfmpegPlayerAccess*>(window->engine().Player.get())) {
+                access->presenter().Repaint();
+                access->presenter().WithModel([](CSphereModel&) { return 0; });
+            }
             QGuiApplication::primaryScreen()->grabWindow(0).save(
                 QString::fromStdString(std::string(dir) + "/" + name + ".png"));
         }
@@ -308,8 +338,8 @@ inline std::vector<QString> MainWindow::JoinFirstAndThird() {
         QTest::mouseClick(d.okButton(), Qt::LeftButton);
     });
     MessageAnswers answers({kMsgOk});
-    QTest::mouseClick(window->barButton(7), Qt::LeftButton);
-    if (!Wait([&] { return !window->jobRunning() && !answers.texts.empty(); })) {
+    QTest::mouseClick(window->ui().barButton(7), Qt::LeftButton);
+    if (!Wait([&] { return !window->jobs().running() && !answers.texts.empty(); })) {
         return {};
     }
     return answers.texts;

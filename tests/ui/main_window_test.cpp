@@ -23,11 +23,11 @@
 #include "tests/widgets/skin_support.h"
 #include "texts/ui_texts.h"
 #include "tools/gen/frame_strip.h"
-#include "ui/main/c_movie_dialog.h"
-#include "ui/main/c_movie_menu.h"
+#include "ui/child_windows/c_movie_dialog.h"
+#include "ui/child_windows/c_movie_menu.h"
+#include "ui/child_windows/movie_interaction.h"
 #include "ui/main/c_quovel_dlg.h"
-#include "ui/main/movie_interaction.h"
-#include "ui/main/window_layout.h"
+#include "ui/main/layout_rects.h"
 #include "video/render/snapshot.h"
 #include "video/render/sphere_model.h"
 #include "views/c_g_sensor_dlg.h"
@@ -152,7 +152,7 @@ TEST_F(MainWindow, FirstStartWritesExactlyTheThreeDisplayKeys) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "[DISPLAY]\r\nINFOCHECK=31\r\nASPECT=on\r\nVOLUME=65535\r\n");
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(window->volumeSlider()->pos(), 65535);
+    EXPECT_EQ(window->ui().volumeSlider->pos(), 65535);
 }
 
 TEST_F(MainWindow, SizeButtonCyclesTheLayoutsAndKeepsThePlace) {
@@ -160,8 +160,8 @@ TEST_F(MainWindow, SizeButtonCyclesTheLayoutsAndKeepsThePlace) {
     ExpectChildrenOf(0);
     const QPoint start = window->pos();
     for (int layout : {1, 2, 0}) {
-        QTest::mouseClick(window->sizeButton(), Qt::LeftButton);
-        EXPECT_EQ(window->layoutMode(), layout);
+        QTest::mouseClick(window->ui().sizeButton, Qt::LeftButton);
+        EXPECT_EQ(window->display().layout, layout);
         EXPECT_EQ(window->size(), QSize(1120, 700));
         ExpectChildrenOf(layout);
     }
@@ -185,7 +185,7 @@ TEST_F(MainWindow, MovedByItsTopStripButNotInFullScreenAndKeysChangeNothing) {
         PressKey(static_cast<Qt::Key>(key));
         EXPECT_TRUE(window->isVisible()) << key;
     }
-    ASSERT_TRUE(window->EnterFullScreen());
+    ASSERT_TRUE(window->layout().EnterFullScreen());
     const QPoint full = window->pos();
     QTest::mousePress(window.get(), Qt::LeftButton, {}, QPoint(500, 10));
     QTest::mouseMove(window.get(), QPoint(560, 60));
@@ -196,25 +196,25 @@ TEST_F(MainWindow, MovedByItsTopStripButNotInFullScreenAndKeysChangeNothing) {
 TEST_F(MainWindow, FullScreenPanoramaIsABandAcrossTheMonitor) {
     Make();
     Open(Recording("pano.MP4", "--size 256 --seconds 2"));
-    window->SetProjection(4, true);
-    EXPECT_TRUE(window->wide());
-    EXPECT_EQ(window->videoContainer()->geometry(), QRect(6, 67, 1108, 323));
-    EXPECT_TRUE(window->mapFrame()->isVisible());  // the map moved to its own frame
+    window->layout().SetProjection(4, true);
+    EXPECT_TRUE(window->display().wide);
+    EXPECT_EQ(window->ui().videoContainer->geometry(), QRect(6, 67, 1108, 323));
+    EXPECT_TRUE(window->ui().mapFrame->isVisible());  // the map moved to its own frame
     Shot("layout0-panorama-wide");
-    ASSERT_TRUE(window->EnterFullScreen());
+    ASSERT_TRUE(window->layout().EnterFullScreen());
     const QRect monitor = window->screen()->geometry();
     EXPECT_EQ(window->geometry(), monitor);
-    EXPECT_EQ(window->videoContainer()->geometry(),
+    EXPECT_EQ(window->ui().videoContainer->geometry(),
               FullScreenVideoRect(QRect({0, 0}, monitor.size()), 4));
     if (monitor.size() == QSize(1920, 1080)) {
-        EXPECT_EQ(window->videoContainer()->geometry(), QRect(0, 260, 1920, 559));
+        EXPECT_EQ(window->ui().videoContainer->geometry(), QRect(0, 260, 1920, 559));
     }
-    EXPECT_FALSE(window->barButton(2)->isVisible());
-    EXPECT_FALSE(window->mapFrame()->isVisible());
+    EXPECT_FALSE(window->ui().barButton(2)->isVisible());
+    EXPECT_FALSE(window->ui().mapFrame->isVisible());
     Shot("fullscreen-panorama");
-    window->LeaveFullScreen();
+    window->layout().LeaveFullScreen();
     EXPECT_EQ(window->size(), QSize(1120, 700));
-    EXPECT_TRUE(window->barButton(2)->isVisible());
+    EXPECT_TRUE(window->ui().barButton(2)->isVisible());
 }
 
 TEST_F(MainWindow, WithoutOpenGl33TheMessageShowsOnceAndTheProjectionStaysFlat) {
@@ -223,8 +223,8 @@ TEST_F(MainWindow, WithoutOpenGl33TheMessageShowsOnceAndTheProjectionStaysFlat) 
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("OpenGL 3.3")));
     window->OnCommand(kCommandBar + 9);  // the display-mode switch
-    window->SetProjection(3, false);
-    EXPECT_EQ(window->projection(), 2);
+    window->layout().SetProjection(3, false);
+    EXPECT_EQ(window->display().projection, 2);
     QApplication::processEvents();
     EXPECT_EQ(errors.size(), 1u);
 }
@@ -232,19 +232,19 @@ TEST_F(MainWindow, WithoutOpenGl33TheMessageShowsOnceAndTheProjectionStaysFlat) 
 TEST_F(MainWindow, ScreenshotsOfEachLayoutWithARecordingOpen) {
     Make();
     Open(Recording("shots.MP4", "--size 512 --seconds 2"));
-    window->SetProjection(3, false);
-    EXPECT_EQ(window->projection(), 3);
+    window->layout().SetProjection(3, false);
+    EXPECT_EQ(window->display().projection, 3);
     Shot("layout0-sphere");
     for (const char* name : {"layout1", "layout2"}) {
-        QTest::mouseClick(window->sizeButton(), Qt::LeftButton);
+        QTest::mouseClick(window->ui().sizeButton, Qt::LeftButton);
         Shot(name);
     }
-    QTest::mouseClick(window->sizeButton(), Qt::LeftButton);
-    window->SetProjection(2, false);
-    ASSERT_TRUE(window->EnterFullScreen());
+    QTest::mouseClick(window->ui().sizeButton, Qt::LeftButton);
+    window->layout().SetProjection(2, false);
+    ASSERT_TRUE(window->layout().EnterFullScreen());
     Shot("fullscreen-flat");
-    window->LeaveFullScreen();
-    EXPECT_EQ(window->layoutMode(), 0);
+    window->layout().LeaveFullScreen();
+    EXPECT_EQ(window->display().layout, 0);
 }
 
 TEST_F(MainWindow, DoubleClickNearTheEndDoesNotEnterFullScreen) {
@@ -252,26 +252,26 @@ TEST_F(MainWindow, DoubleClickNearTheEndDoesNotEnterFullScreen) {
     const fs::path file = Recording("end.MP4", "--size 128 --seconds 2");
     Open(file);
     GetEngineOps().SeekFrame(&window->engine(), 55);  // 60 frames: 5 left
-    CMovieStatic* view = window->movieView();
+    CMovieStatic* view = window->ui().movie;
     QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(100, 100));
-    EXPECT_FALSE(window->fullScreen());
+    EXPECT_FALSE(window->display().fullScreen);
     GetEngineOps().SeekFrame(&window->engine(), 10);
     QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(100, 100));
-    EXPECT_TRUE(window->fullScreen());
-    window->LeaveFullScreen();
+    EXPECT_TRUE(window->display().fullScreen);
+    window->layout().LeaveFullScreen();
 }
 
 TEST_F(MainWindow, DragsTurnOnlyTheSphereAndThePanoramaSideways) {
     Make();
     Open(Recording("drag.MP4", "--size 256 --seconds 2"));
-    CMovieStatic* view = window->movieView();
+    CMovieStatic* view = window->ui().movie;
     auto drag = [&](QPoint from, QPoint to) {
         QTest::mousePress(view, Qt::LeftButton, {}, from);
         for (int i = 1; i <= 5; ++i) {
             QTest::mouseMove(view, from + (to - from) * i / 5);
         }
         QTest::mouseRelease(view, Qt::LeftButton, {}, to);
-        window->movieView()->StopTimers();
+        window->ui().movie->StopTimers();
     };
     struct Case {
         int mode;
@@ -282,7 +282,7 @@ TEST_F(MainWindow, DragsTurnOnlyTheSphereAndThePanoramaSideways) {
          {Case{1, {300, 200}, {400, 260}, false}, Case{2, {300, 200}, {400, 260}, false},
           Case{3, {300, 200}, {400, 200}, true}, Case{4, {300, 150}, {300, 250}, false},
           Case{4, {300, 200}, {400, 200}, true}}) {
-        window->SetProjection(c.mode, c.mode == 4);
+        window->layout().SetProjection(c.mode, c.mode == 4);
         const ViewState before = CurrentViewState();
         drag(c.from, c.to);
         const ViewState after = CurrentViewState();
@@ -297,8 +297,8 @@ TEST_F(MainWindow, DragsTurnOnlyTheSphereAndThePanoramaSideways) {
 TEST_F(MainWindow, AFastDragCoastsAndComesToRest) {
     Make();
     Open(Recording("coast.MP4", "--size 256 --seconds 2"));
-    window->SetProjection(3, false);
-    CMovieStatic* view = window->movieView();
+    window->layout().SetProjection(3, false);
+    CMovieStatic* view = window->ui().movie;
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 200));
     for (int x = 150; x <= 400; x += 50) {
         QTest::mouseMove(view, QPoint(x, 200));  // 50 pixels per move
@@ -321,19 +321,17 @@ TEST_F(MainWindow, AFastDragCoastsAndComesToRest) {
 TEST_F(MainWindow, TheJobProgressBarShowsAboveTheVideo) {
     Make();
     Open(Recording("job.MP4", "--size 256 --seconds 2"));
-    const QRect video = window->videoContainer()->geometry();
+    const QRect video = window->ui().videoContainer->geometry();
     // A job that reports half its work and waits.
     std::atomic<bool> release{false};
-    ASSERT_TRUE(window->StartFileJob([&](JobReporter& r) {
+    ASSERT_TRUE(window->jobs().StartFileJob([&](JobReporter& r) {
         r.Progress(50, 100);
-        while (!release) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        test::WaitUntil([&] { return release.load(); });
         return JobEnd::kDone;
     }));
-    EXPECT_EQ(window->progressBar()->geometry().topLeft(), QPoint(6, 410));
+    EXPECT_EQ(window->ui().progress->geometry().topLeft(), QPoint(6, 410));
     // The video gives way to the bar, read back from the screen.
-    EXPECT_LT(window->videoContainer()->geometry().bottom(), 410);
+    EXPECT_LT(window->ui().videoContainer->geometry().bottom(), 410);
     const QPoint at = window->mapToGlobal(QPoint(6 + 100, 410 + 11));
     const QPoint right = window->mapToGlobal(QPoint(6 + 700, 410 + 11));
     QImage screen;
@@ -346,10 +344,10 @@ TEST_F(MainWindow, TheJobProgressBarShowsAboveTheVideo) {
     release = true;
     EXPECT_TRUE(test::WaitUntil([&] {
         QApplication::processEvents();
-        return !window->jobRunning();
+        return !window->jobs().running();
     }));
-    EXPECT_FALSE(window->progressBar()->isVisible());
-    EXPECT_EQ(window->videoContainer()->geometry(), video);
+    EXPECT_FALSE(window->ui().progress->isVisible());
+    EXPECT_EQ(window->ui().videoContainer->geometry(), video);
 }
 
 TEST_F(MainWindow, SensorPanelsOnARecordingWithEveryMark) {
@@ -362,9 +360,9 @@ TEST_F(MainWindow, SensorPanelsOnARecordingWithEveryMark) {
     // The track is published when the player's ready notice has been handled.
     ASSERT_TRUE(test::WaitUntil([&] {
         QApplication::processEvents();
-        return window->recording() && window->recording()->frameIndex.size() > 120;
+        return window->flow().recording() && window->flow().recording()->frameIndex.size() > 120;
     }));
-    CGSensorDlg* graph = window->graph();
+    CGSensorDlg* graph = window->ui().graph;
     graph->SetCursor(120, 240);
     QApplication::processEvents();
     const QImage shot = Grab(*graph);
@@ -375,9 +373,9 @@ TEST_F(MainWindow, SensorPanelsOnARecordingWithEveryMark) {
     }
     EXPECT_TRUE(codes.count(0) && codes.count(2) && codes.count(3)) << codes.size();
     // The trip panel at frame 120 of the published track, as the playback flow feeds it.
-    CInfoDlg* info = window->infoPanel();
+    CInfoDlg* info = window->ui().info;
     {
-        const RecordingSnapshot& track = *window->recording();
+        const RecordingSnapshot& track = *window->flow().recording();
         const GSample* g = track.SampleAt(120);
         ASSERT_NE(g, nullptr);
         const GpsSample* fix = track.FixOf(g);
@@ -391,33 +389,33 @@ TEST_F(MainWindow, SensorPanelsOnARecordingWithEveryMark) {
         EXPECT_TRUE(info->hasStartTime());
     }
     Shot("panels-layout0");
-    QTest::mouseClick(window->sizeButton(), Qt::LeftButton);
+    QTest::mouseClick(window->ui().sizeButton, Qt::LeftButton);
     Shot("panels-layout1");
-    QTest::mouseClick(window->sizeButton(), Qt::LeftButton);
+    QTest::mouseClick(window->ui().sizeButton, Qt::LeftButton);
     Shot("panels-layout2");
     EXPECT_EQ(info->layout(), 2);
 }
 
 TEST_F(MainWindow, TheFileManagerListsTheSourceAndARowOpensItsRecording) {
     MakeOnCard("--size 128 --seconds 2 --folders 2 --per-folder 6");
-    CFilerContainerDlg* files = window->fileManager();
+    CFilerContainerDlg* files = window->ui().files;
     EXPECT_EQ(files->geometry(), ComputeLayout(0, false).fileManager);
     ASSERT_EQ(files->tree()->topLevelItemCount(), 2);
     ASSERT_FALSE(files->rows().empty());
     // A row chosen in the list opens its recording; the caption buttons wait for it.
     files->SelectRow(1);
-    EXPECT_FALSE(window->sizeButton()->isEnabled());
+    EXPECT_FALSE(window->ui().sizeButton->isEnabled());
     EXPECT_TRUE(test::WaitUntil([&] {
         QApplication::processEvents();
-        return window->loaded();
+        return window->flow().loaded();
     }));
-    EXPECT_TRUE(window->sizeButton()->isEnabled());
+    EXPECT_TRUE(window->ui().sizeButton->isEnabled());
     Shot("filemanager-layout0");
-    QTest::mouseClick(window->sizeButton(), Qt::LeftButton);
+    QTest::mouseClick(window->ui().sizeButton, Qt::LeftButton);
     EXPECT_EQ(files->geometry(), ComputeLayout(1, false).fileManager);
     EXPECT_TRUE(files->tree()->isVisible());
     Shot("filemanager-layout1");
-    QTest::mouseClick(window->sizeButton(), Qt::LeftButton);
+    QTest::mouseClick(window->ui().sizeButton, Qt::LeftButton);
     EXPECT_FALSE(files->isVisible());
     // The source dialog, as the browse button shows it.
     CSourceOpenDlg dialog(window->settings(), NoDrives(), window.get());
@@ -431,8 +429,8 @@ TEST_F(MainWindow, TheFileManagerListsTheSourceAndARowOpensItsRecording) {
 TEST_F(MainWindow, OneQuickClickZoomsOnceAndADoubleClickNever) {
     Make();
     Open(Recording("zoom.MP4", "--size 256 --seconds 2"));
-    window->SetProjection(3, false);
-    CMovieStatic* view = window->movieView();
+    window->layout().SetProjection(3, false);
+    CMovieStatic* view = window->ui().movie;
     const int doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(200, 150));
     EXPECT_TRUE(view->singleClickPending());
@@ -440,12 +438,13 @@ TEST_F(MainWindow, OneQuickClickZoomsOnceAndADoubleClickNever) {
         QApplication::processEvents();
         return !view->singleClickPending();
     }));
-    EXPECT_FLOAT_EQ(window->zoom().factor, 2.0f);
-    // A double click: no zoom step, however long we wait.
+    EXPECT_FLOAT_EQ(window->display().zoom.factor, 2.0f);
+    // A double click: no zoom step, however long we wait (past the double-click time).
     QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(200, 150));
-    QTest::qWait(doubleClick + 100);
-    EXPECT_FLOAT_EQ(window->zoom().factor, window->fullScreen() ? 1.0f : 2.0f);
-    window->LeaveFullScreen();
+    ASSERT_TRUE(LetTicksPass(doubleClick / 50 + 2));
+    EXPECT_FALSE(view->singleClickPending());
+    EXPECT_FLOAT_EQ(window->display().zoom.factor, window->display().fullScreen ? 1.0f : 2.0f);
+    window->layout().LeaveFullScreen();
 }
 
 TEST_F(MainWindow, ContextMenuItemsFollowThePlayState) {
@@ -457,16 +456,16 @@ TEST_F(MainWindow, ContextMenuItemsFollowThePlayState) {
         }
         return out;
     };
-    EXPECT_EQ(ids(window->ContextMenuItems()), (std::vector<int>{38012}));  // nothing open
+    EXPECT_EQ(ids(window->input().ContextMenuItems()), (std::vector<int>{38012}));  // nothing open
     Open(Recording("menu.MP4", "--size 128 --seconds 2"));
-    window->SetProjection(3, false);
+    window->layout().SetProjection(3, false);
     EngineContext& ctx = window->engine();
     EXPECT_EQ(ctx.PlayState, MovieState::kStopped);
-    EXPECT_EQ(ids(window->ContextMenuItems()),
+    EXPECT_EQ(ids(window->input().ContextMenuItems()),
               (std::vector<int>{38002, 0, 38009, 38010, 38201, 0, 38006, 38014, 0, 38300, 38301,
                                 38303, 38302, 0, 38012}));
     GetEngineOps().Play(&ctx);
-    auto playing = window->ContextMenuItems();
+    auto playing = window->input().ContextMenuItems();
     EXPECT_EQ(ids(playing),
               (std::vector<int>{38002, 38000, 38004, 38003, 0, 38009, 38010, 38201, 0, 38006, 38014,
                                 0, 38300, 38301, 38303, 38302, 0, 38012}));
@@ -474,15 +473,15 @@ TEST_F(MainWindow, ContextMenuItemsFollowThePlayState) {
     EXPECT_FALSE(playing[2].grayed);
     EXPECT_FALSE(playing[6].grayed);  // reset works in the sphere
     GetEngineOps().Pause(&ctx);
-    auto paused = window->ContextMenuItems();
+    auto paused = window->input().ContextMenuItems();
     EXPECT_EQ(paused[0].text.toStdString(), "再生");
     EXPECT_TRUE(paused[2].grayed);
     EXPECT_TRUE(paused[3].grayed);
-    ASSERT_TRUE(window->EnterFullScreen());
-    auto full = window->ContextMenuItems();
+    ASSERT_TRUE(window->layout().EnterFullScreen());
+    auto full = window->input().ContextMenuItems();
     EXPECT_EQ(full.back().id, 38200);  // the aspect item instead of still/settings/browse
     EXPECT_TRUE(full.back().grayed);   // only in view mode 1
-    window->LeaveFullScreen();
+    window->layout().LeaveFullScreen();
 }
 
 TEST_F(MainWindow, AVideoNoDecoderTakesIsReportedWithTheCodecText) {
@@ -496,7 +495,7 @@ TEST_F(MainWindow, AVideoNoDecoderTakesIsReportedWithTheCodecText) {
     text.replace(at, 4, "zzzz");
     const fs::path broken = folder / "broken.MP4";
     std::ofstream(broken, std::ios::binary) << text;
-    EXPECT_FALSE(window->OpenRecording(broken.string()));
+    EXPECT_FALSE(window->flow().OpenRecording(broken.string()));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].toStdString(), std::string(GetUiText(114)));
 }

@@ -10,7 +10,7 @@
 #include "files/c_filer_container_dlg.h"
 #include "tests/ui/main_window_fixture.h"
 #include "tools/gen/frame_strip.h"
-#include "ui/main/c_controller_dlg.h"
+#include "ui/child_windows/c_controller_dlg.h"
 #include "video/present/ffmpeg_backend.h"
 #include "video/present/frame_presenter.h"
 #include "views/c_g_sensor_dlg.h"
@@ -29,12 +29,12 @@ class PlaybackFlow : public MainWindow {
     const EngineOps& ops = GetEngineOps();
     // The x inside the seek slider that points at `position`.
     int SliderX(int position) {
-        const CSkinSliderCtrl* s = window->seekSlider();
+        const CSkinSliderCtrl* s = window->ui().seek;
         const double step = static_cast<double>(s->width()) / (s->maximum() - s->minimum() + 1);
         return static_cast<int>((position + 0.5) * step);
     }
     int ThumbCentre() {
-        const CSkinSliderCtrl* s = window->seekSlider();
+        const CSkinSliderCtrl* s = window->ui().seek;
         SliderGeometry g{s->width(), s->minimum(), s->maximum(), 25};
         return g.ThumbX(s->pos()) + 12;
     }
@@ -43,38 +43,38 @@ class PlaybackFlow : public MainWindow {
 
 TEST_F(PlaybackFlow, QuickSelectionsOpenOnlyTheRecordingTheyRestOn) {
     MakeOnCard("--size 256 --seconds 2 --folders 1 --per-folder 6");
-    CFilerContainerDlg* files = window->fileManager();
+    CFilerContainerDlg* files = window->ui().files;
     // The card's first recording is chosen and opened by itself.
     ASSERT_TRUE(WaitLoaded());
-    EXPECT_EQ(window->currentIndex(), 0);
+    EXPECT_EQ(window->flow().currentIndex(), 0);
     EXPECT_EQ(ctx().Track.Path, files->rows()[0].Path);
-    const int before = window->openingsStarted();
+    const int before = window->flow().openingsStarted();
     const auto start = std::chrono::steady_clock::now();
     for (int row = 1; row <= 5; ++row) {
         files->SelectRow(row);
         QApplication::processEvents();
         // While a selection settles the bar waits, and the list can still be moved through.
-        EXPECT_TRUE(window->busy());
-        EXPECT_FALSE(window->barButton(2)->isEnabled());
-        EXPECT_FALSE(window->sizeButton()->isEnabled());
+        EXPECT_TRUE(window->flow().busy());
+        EXPECT_FALSE(window->ui().barButton(2)->isEnabled());
+        EXPECT_FALSE(window->ui().sizeButton->isEnabled());
         EXPECT_TRUE(files->list()->isEnabled());
     }
     const auto selecting = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(WaitLoaded());
     if (selecting < std::chrono::milliseconds(450)) {
-        EXPECT_EQ(window->openingsStarted(), before + 1);
+        EXPECT_EQ(window->flow().openingsStarted(), before + 1);
     }
-    EXPECT_EQ(window->currentIndex(), 5);
+    EXPECT_EQ(window->flow().currentIndex(), 5);
     EXPECT_EQ(ctx().Track.Path, files->rows()[5].Path);
-    EXPECT_FALSE(window->busy());
-    EXPECT_TRUE(window->barButton(2)->isEnabled());
+    EXPECT_FALSE(window->flow().busy());
+    EXPECT_TRUE(window->ui().barButton(2)->isEnabled());
     EXPECT_EQ(ShownFrame(), std::optional<uint32_t>(0));
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(PlaybackFlow, TheNextRecordingWaitsButTheNextFolderPlaysOnItsOwn) {
     MakeOnCard("--size 256 --seconds 2 --folders 2 --per-folder 2");
-    CFilerContainerDlg* files = window->fileManager();
+    CFilerContainerDlg* files = window->ui().files;
     QTreeWidget* tree = files->tree();
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     ASSERT_TRUE(WaitLoaded());
@@ -84,23 +84,25 @@ TEST_F(PlaybackFlow, TheNextRecordingWaitsButTheNextFolderPlaysOnItsOwn) {
     PressKey(Qt::Key_Space);
     ASSERT_EQ(ctx().PlayState, MovieState::kPlaying);
     // Within the folder the next recording opens and rests at its first frame.
-    ASSERT_TRUE(Wait([&] { return window->currentIndex() == 1 && window->loaded(); }));
+    ASSERT_TRUE(
+        Wait([&] { return window->flow().currentIndex() == 1 && window->flow().loaded(); }));
     EXPECT_EQ(ctx().Track.Path, second);
-    QTest::qWait(300);
+    ASSERT_TRUE(LetTicksPass(6));
     EXPECT_NE(ctx().PlayState, MovieState::kPlaying);
     EXPECT_EQ(ops.GetPosition(&ctx()), 0);
-    EXPECT_EQ(window->barButton(2)->toolTip(), QStringLiteral("再生"));
+    EXPECT_EQ(window->ui().barButton(2)->toolTip(), QStringLiteral("再生"));
     EXPECT_EQ(ShownFrame(), std::optional<uint32_t>(0));
 
     // At the end of the folder's last recording the next folder is listed and its first
     // recording plays without being asked.
     PressKey(Qt::Key_Space);
     ASSERT_TRUE(Wait([&] { return tree->currentItem() == tree->topLevelItem(1); }));
-    ASSERT_TRUE(Wait([&] { return window->loaded() && ctx().PlayState == MovieState::kPlaying; }));
-    EXPECT_EQ(window->currentIndex(), 0);
+    ASSERT_TRUE(
+        Wait([&] { return window->flow().loaded() && ctx().PlayState == MovieState::kPlaying; }));
+    EXPECT_EQ(window->flow().currentIndex(), 0);
     EXPECT_EQ(ctx().Track.Path, files->rows()[0].Path);
     EXPECT_NE(ctx().Track.Path, second);
-    EXPECT_EQ(window->barButton(2)->toolTip(), QStringLiteral("一時停止"));
+    EXPECT_EQ(window->ui().barButton(2)->toolTip(), QStringLiteral("一時停止"));
     EXPECT_TRUE(Wait([&] { return ops.GetPosition(&ctx()) > 5; }));
     EXPECT_TRUE(errors.empty());
 }
@@ -112,9 +114,9 @@ TEST_F(PlaybackFlow, TheLastRecordingOfTheCardOpensAgainAtItsStart) {
     PressKey(Qt::Key_Space);
     ASSERT_TRUE(Wait([&] { return ops.GetPosition(&ctx()) > 30; }));
     // The end: the recording is opened again and rests at its start.
-    ASSERT_TRUE(Wait([&] { return !window->loaded(); }));
+    ASSERT_TRUE(Wait([&] { return !window->flow().loaded(); }));
     ASSERT_TRUE(WaitLoaded());
-    QTest::qWait(300);
+    ASSERT_TRUE(LetTicksPass(6));
     EXPECT_EQ(ctx().Track.Path, only);
     EXPECT_NE(ctx().PlayState, MovieState::kPlaying);
     EXPECT_EQ(ops.GetPosition(&ctx()), 0);
@@ -128,16 +130,16 @@ TEST_F(PlaybackFlow, WhilePlayingThePanelsFollowWithoutTheVideoDrawnAgain) {
     ASSERT_NE(access, nullptr);
     PressKey(Qt::Key_Space);
     ASSERT_TRUE(Wait([&] { return ops.GetPosition(&ctx()) > 10; }));
-    // Half a second of position ticks: the seek bar and the panels move, the presenter draws
+    // Ten position ticks (half a second): the seek bar and the panels move, the presenter draws
     // each frame once, and nothing draws the video again on top.
     const int64_t repaints = access->presenter().repaints();
-    const int slider = window->seekSlider()->pos();
-    QTest::qWait(500);
+    const int slider = window->ui().seek->pos();
+    ASSERT_TRUE(LetTicksPass(10));
     ASSERT_EQ(ctx().PlayState, MovieState::kPlaying);
-    EXPECT_GT(window->seekSlider()->pos(), slider);
+    EXPECT_GT(window->ui().seek->pos(), slider);
     EXPECT_EQ(access->presenter().repaints(), repaints);
     // A paint of the window over the video (uncovered, say) still draws it again.
-    window->update(window->videoContainer()->geometry());
+    window->update(window->ui().videoContainer->geometry());
     EXPECT_TRUE(Wait([&] { return access->presenter().repaints() > repaints; }));
 }
 
@@ -151,34 +153,35 @@ TEST_F(PlaybackFlow, ASeekNearTheEndStopsShortByTheMarginWhileTheViewsShowTheFra
     PressKey(Qt::Key_Plus);
     ASSERT_EQ(ctx().RateCode, 4);
     const int asked = frames - 10;
-    window->SeekTo(asked);
+    window->refresh().SeekTo(asked);
     // The engine went to 80 frames before the end; the slider and the panel show the frame
     // asked for and do not follow the engine back while it is outside the seek tolerance.
     const int engineAt = ops.GetPosition(&ctx());
     EXPECT_LE(std::abs(engineAt - (frames - 80)), 2) << engineAt;
-    EXPECT_EQ(window->seekSlider()->pos(), asked);
-    EXPECT_EQ(window->infoPanel()->values().frame, asked);
+    EXPECT_EQ(window->ui().seek->pos(), asked);
+    EXPECT_EQ(window->ui().info->values().frame, asked);
     const int tolerance = frames / 1000 + 30;
     int checked = 0;
     Wait([&] {
         const int at = ops.GetPosition(&ctx());
         if (at >= 0 && at <= asked - tolerance && ctx().PlayState == MovieState::kPlaying) {
-            EXPECT_EQ(window->seekSlider()->pos(), asked) << at;
-            EXPECT_EQ(window->graph()->cursor(), asked) << at;
+            EXPECT_EQ(window->ui().seek->pos(), asked) << at;
+            EXPECT_EQ(window->ui().graph->cursor(), asked) << at;
             ++checked;
         }
         return at > asked - tolerance || ctx().PlayState != MovieState::kPlaying;
     });
     EXPECT_GT(checked, 0);
     // Near the end the controls wait for it, and the next recording takes over.
-    EXPECT_TRUE(Wait([&] { return window->currentIndex() == 1 && window->loaded(); }));
+    EXPECT_TRUE(
+        Wait([&] { return window->flow().currentIndex() == 1 && window->flow().loaded(); }));
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(PlaybackFlow, TheSeekTrackJumpsAtOnceAndTheThumbSeeksOnItsRelease) {
     MakeOnCard("--size 256 --seconds 40 --folders 1 --per-folder 1");
     ASSERT_TRUE(WaitLoaded());
-    CSkinSliderCtrl* slider = window->seekSlider();
+    CSkinSliderCtrl* slider = window->ui().seek;
     PressKey(Qt::Key_Space);
     ASSERT_TRUE(Wait([&] { return ops.GetPosition(&ctx()) > 5; }));
     // A click on the track away from the thumb: there at once, and playing on.
@@ -198,7 +201,7 @@ TEST_F(PlaybackFlow, TheSeekTrackJumpsAtOnceAndTheThumbSeeksOnItsRelease) {
     // The last frames queued before the pause may still be drawn: wait for the picture to rest.
     std::optional<uint32_t> pausedOn = ShownFrame();
     for (int i = 0; i < 50; ++i) {
-        QTest::qWait(100);
+        ASSERT_TRUE(LetTicksPass(2));
         const auto now = ShownFrame();
         if (now == pausedOn) {
             break;
@@ -216,8 +219,8 @@ TEST_F(PlaybackFlow, TheSeekTrackJumpsAtOnceAndTheThumbSeeksOnItsRelease) {
                      slider->mapToGlobal(QPointF(SliderX(preview), 5)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(slider, &move);
-    ASSERT_TRUE(Wait([&] { return std::abs(window->infoPanel()->values().frame - preview) <= 2; }));
-    QTest::qWait(200);
+    ASSERT_TRUE(Wait([&] { return std::abs(window->ui().info->values().frame - preview) <= 2; }));
+    ASSERT_TRUE(LetTicksPass(4));
     EXPECT_EQ(ops.GetPosition(&ctx()), from);
     EXPECT_EQ(ShownFrame(), pausedOn);
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(SliderX(preview), 5));
@@ -227,7 +230,7 @@ TEST_F(PlaybackFlow, TheSeekTrackJumpsAtOnceAndTheThumbSeeksOnItsRelease) {
     const auto shown = ShownFrame();
     ASSERT_TRUE(shown.has_value());
     EXPECT_LE(std::abs(static_cast<int>(*shown) - slider->pos()), 1);
-    EXPECT_LE(std::abs(window->infoPanel()->values().frame - static_cast<int>(*shown)), 1);
+    EXPECT_LE(std::abs(window->ui().info->values().frame - static_cast<int>(*shown)), 1);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -241,14 +244,14 @@ TEST_F(PlaybackFlow, GraphClicksJumpBetweenTheEventsAndWrapAround) {
     });
     ASSERT_TRUE(WaitLoaded());
     std::vector<int> frames;
-    for (const EventPoint& e : window->eventPoints()) {
+    for (const EventPoint& e : window->events().points()) {
         frames.push_back(e.index);
     }
     std::sort(frames.begin(), frames.end());
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_NEAR(frames[0], 90, 6);
     EXPECT_NEAR(frames[1], 180, 6);
-    CGSensorDlg* graph = window->graph();
+    CGSensorDlg* graph = window->ui().graph;
     const QPoint inside(graph->width() / 2, graph->height() / 2);
     auto jump = [&](Qt::MouseButton button, int expected) {
         QTest::mouseClick(graph, button, {}, inside);
@@ -263,13 +266,13 @@ TEST_F(PlaybackFlow, GraphClicksJumpBetweenTheEventsAndWrapAround) {
     EXPECT_EQ(ShownFrame(), std::optional<uint32_t>(frames[1]));
     // Paused on an event in each layout, for the record.
     for (int layout = 0; layout < 3; ++layout) {
-        Shot("paused-on-event-layout" + std::to_string(window->layoutMode()));
-        Click(window->sizeButton());
+        Shot("paused-on-event-layout" + std::to_string(window->display().layout));
+        Click(window->ui().sizeButton);
     }
     PressKey(Qt::Key_Space);
     for (int layout = 0; layout < 3; ++layout) {
-        Shot("playing-layout" + std::to_string(window->layoutMode()));
-        Click(window->sizeButton());
+        Shot("playing-layout" + std::to_string(window->display().layout));
+        Click(window->ui().sizeButton);
     }
     EXPECT_TRUE(errors.empty());
 }
@@ -277,7 +280,7 @@ TEST_F(PlaybackFlow, GraphClicksJumpBetweenTheEventsAndWrapAround) {
 TEST_F(PlaybackFlow, ThePadWorksByProjectionAndTurnsTheSphereWhileHeld) {
     MakeOnCard("--size 256 --seconds 10 --folders 1 --per-folder 1");
     ASSERT_TRUE(WaitLoaded());
-    CControllerDlg* pad = window->pad();
+    CControllerDlg* pad = window->ui().pad;
     auto enabled = [&] {
         std::vector<bool> on;
         for (int id : {kPadUp, kPadLeft, kPadRight, kPadDown, kPadReset}) {
@@ -285,11 +288,11 @@ TEST_F(PlaybackFlow, ThePadWorksByProjectionAndTurnsTheSphereWhileHeld) {
         }
         return on;
     };
-    window->SetProjection(2, false);
+    window->layout().SetProjection(2, false);
     EXPECT_EQ(enabled(), std::vector<bool>(5, false));
-    window->SetProjection(4, true);
+    window->layout().SetProjection(4, true);
     EXPECT_EQ(enabled(), (std::vector<bool>{false, true, true, false, false}));
-    window->SetProjection(3, false);
+    window->layout().SetProjection(3, false);
     EXPECT_EQ(enabled(), std::vector<bool>(5, true));
 
     const fs::path a = folder / "a.jpg", b = folder / "b.jpg";
@@ -300,9 +303,9 @@ TEST_F(PlaybackFlow, ThePadWorksByProjectionAndTurnsTheSphereWhileHeld) {
     ASSERT_TRUE(Wait([&] { return pad->steps() >= 5; }));
     QTest::mouseRelease(pad->button(kPadLeft), Qt::LeftButton);
     QApplication::processEvents();
-    QTest::qWait(100);
+    ASSERT_TRUE(LetTicksPass(2));
     const int afterRelease = pad->steps();
-    QTest::qWait(200);
+    ASSERT_TRUE(LetTicksPass(4));
     EXPECT_LE(pad->steps(), afterRelease + 1);  // the turn ends with the release
     ops.Repaint(&ctx());
     ASSERT_EQ(ops.SaveSnapshot(&ctx(), b.string().c_str()), 1);
@@ -328,11 +331,11 @@ TEST_F(PlaybackFlow, APulledCardClosesEverythingAndEndsTheProgramThatRanFromIt) 
     ASSERT_EQ(ctx().PlayState, MovieState::kPlaying);
     fs::rename(card, folder / "pulled");
     ASSERT_TRUE(Wait([&] { return ctx().PlayState == MovieState::kClosed; }));
-    EXPECT_EQ(window->currentIndex(), -1);
-    EXPECT_FALSE(window->loaded());
-    EXPECT_EQ(window->seekSlider()->maximum(), 0);
-    EXPECT_EQ(window->barButton(2)->toolTip(), QStringLiteral("再生"));
-    EXPECT_FALSE(window->barButton(2)->isEnabled());
+    EXPECT_EQ(window->flow().currentIndex(), -1);
+    EXPECT_FALSE(window->flow().loaded());
+    EXPECT_EQ(window->ui().seek->maximum(), 0);
+    EXPECT_EQ(window->ui().barButton(2)->toolTip(), QStringLiteral("再生"));
+    EXPECT_FALSE(window->ui().barButton(2)->isEnabled());
     EXPECT_TRUE(window->isVisible());  // the program lives elsewhere
 
     // The same with the program itself on the card: it ends.
@@ -372,12 +375,12 @@ TEST_F(PlaybackFlow, AClipOfAnotherProgramPlaysAsOneFileWithoutSensorData) {
     });
     ASSERT_TRUE(WaitLoaded());
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(window->fileManager()->rows().size(), 1u);
+    EXPECT_EQ(window->ui().files->rows().size(), 1u);
     EXPECT_EQ(ops.GetFrameCount(&ctx()), 90);
-    EXPECT_EQ(window->seekSlider()->maximum(), 90);
+    EXPECT_EQ(window->ui().seek->maximum(), 90);
     EXPECT_EQ(ShownFrame(), std::optional<uint32_t>(0));
     // No records: the panel has no time to show, the graph no samples.
-    EXPECT_EQ(window->infoPanel()->hasStartTime(), false);
+    EXPECT_EQ(window->ui().info->hasStartTime(), false);
     EXPECT_TRUE(ctx().Track.GpsSamples.empty());
     // The keys step picture by picture, B-frames or not.
     const auto waitForFrame = [&](int32_t frame) {
@@ -417,9 +420,9 @@ TEST_F(PlaybackFlow, AFileThatCannotBePlayedSaysWhyInTheMessage) {
         ASSERT_TRUE(Wait([&] { return !answers.texts.empty(); })) << file;
         EXPECT_EQ(answers.texts.front(), UiText(99) + "\n" + VideoProblemText(reason));
         EXPECT_FALSE(VideoProblemText(reason).isEmpty());
-        EXPECT_EQ(window->fileManager()->rows().size(), 1u);
-        EXPECT_FALSE(window->loaded());
-        EXPECT_FALSE(window->barButton(2)->isEnabled());  // nothing to play
+        EXPECT_EQ(window->ui().files->rows().size(), 1u);
+        EXPECT_FALSE(window->flow().loaded());
+        EXPECT_FALSE(window->ui().barButton(2)->isEnabled());  // nothing to play
         window.reset();
     }
 }
@@ -462,10 +465,10 @@ TEST_F(PlaybackFlow, AFileWithoutItsPicturesSaysSoAtOnce) {
         ASSERT_TRUE(Wait([&] { return !answers.texts.empty(); }));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_EQ(answers.texts.front(), UiText(99) + "\n" + VideoProblemText(reason));
-        EXPECT_FALSE(window->loaded());
-        EXPECT_FALSE(window->busy());
-        EXPECT_FALSE(window->barButton(2)->isEnabled());
-        EXPECT_TRUE(window->barButton(12)->isEnabled());  // another source can be chosen
+        EXPECT_FALSE(window->flow().loaded());
+        EXPECT_FALSE(window->flow().busy());
+        EXPECT_FALSE(window->ui().barButton(2)->isEnabled());
+        EXPECT_TRUE(window->ui().barButton(12)->isEnabled());  // another source can be chosen
         window.reset();
     }
 }

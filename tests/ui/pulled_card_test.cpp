@@ -145,34 +145,45 @@ class PulledCard : public MainWindow, public ::testing::WithParamInterface<PullK
     // that the job's next look at its stop flag finds it cleared.
     void PullUnderTheJob() {
         Pull();
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!window->jobSourceLost() && std::chrono::steady_clock::now() < limit) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        test::WaitUntil([&] { return window->jobs().sourceLost(); }, std::chrono::seconds(10));
     }
     // What the user sees once the loss was handled: no recording, the play button off, the
     // controls back from the job, the window still there.
     void ExpectClosedAndUsable() {
         EngineContext& ctx = window->engine();
         EXPECT_EQ(ctx.PlayState, MovieState::kClosed);
-        EXPECT_EQ(window->currentIndex(), -1);
-        EXPECT_FALSE(window->loaded());
-        EXPECT_FALSE(window->jobRunning());
-        EXPECT_FALSE(window->barButton(2)->isEnabled());
-        EXPECT_FALSE(window->progressBar()->isVisible());
-        EXPECT_TRUE(window->fileManager()->list()->isEnabled());
+        EXPECT_EQ(window->flow().currentIndex(), -1);
+        EXPECT_FALSE(window->flow().loaded());
+        EXPECT_FALSE(window->jobs().running());
+        EXPECT_FALSE(window->ui().barButton(2)->isEnabled());
+        EXPECT_FALSE(window->ui().progress->isVisible());
+        EXPECT_TRUE(window->ui().files->list()->isEnabled());
         EXPECT_TRUE(window->isVisible());
     }
-    // Lets the timers of an opening that might still start run out.
-    static void Settle() { QTest::qWait(1200); }
+    // Lets an opening that might still start run out: no selection settling, no opening
+    // stage pending, nothing opening, twice in a row with the event loop run in between.
+    void Settle() {
+        const auto quiet = [&] {
+            PlaybackFlow& flow = window->flow();
+            return !flow.busy() && !flow.settleTimer_.isActive() &&
+                   !flow.timeoutTimer_.isActive() && !flow.afterOpenTimer_.isActive();
+        };
+        ASSERT_TRUE(Wait([&] {
+            if (!quiet()) {
+                return false;
+            }
+            QApplication::processEvents();
+            return quiet();
+        }));
+    }
 };
 
 TEST_P(PulledCard, WhileARecordingIsSelectedAndOpening) {
     const std::string card = "--size 128 --seconds 4 --folders 1 --per-folder 3";
     MakeOnCard(card);
     MessageAnswers answers({});
-    for (int settle : {0, 520}) {  // during the settle delay, then in the player's opening
-        if (settle > 0) {
+    for (bool inOpening : {false, true}) {  // during the settle delay, then in the opening
+        if (inOpening) {
             window.reset();
             PutBack(card);
             Make(true, [&](MainWindowOptions& o) {
@@ -181,9 +192,14 @@ TEST_P(PulledCard, WhileARecordingIsSelectedAndOpening) {
             });
         }
         ASSERT_TRUE(WaitLoaded());
-        auto* list = window->fileManager()->list();
+        auto* list = window->ui().files->list();
+        const int openings = window->flow().openingsStarted();
         list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
-        QTest::qWait(settle);
+        if (inOpening) {
+            ASSERT_TRUE(Wait([&] { return window->flow().openingsStarted() > openings; }));
+        } else {
+            ASSERT_TRUE(Wait([&] { return window->flow().settleTimer_.isActive(); }));
+        }
         Pull();
         ASSERT_TRUE(Wait([&] { return window->engine().PlayState == MovieState::kClosed; }));
         Settle();
@@ -218,9 +234,9 @@ TEST_P(PulledCard, DuringTheScanOfTheCard) {
         ASSERT_TRUE(test::WaitUntil([&] { return puller.pulled(); }));
     }
     // It went while the first folder was read: that folder lists nothing.
-    EXPECT_TRUE(window->fileManager()->listed().empty());
+    EXPECT_TRUE(window->ui().files->listed().empty());
     // The watcher saw the card go; what it posts is handled while the window settles.
-    ASSERT_TRUE(Wait([&] { return window->fileManager()->watchedPath().empty(); }));
+    ASSERT_TRUE(Wait([&] { return window->ui().files->watchedPath().empty(); }));
     Settle();
     ExpectClosedAndUsable();
     EXPECT_TRUE(answers.texts.empty());
@@ -231,7 +247,7 @@ TEST_P(PulledCard, DuringTheScanOfTheCard) {
     PutBack(card);
     MakeOnMadeCard();
     ASSERT_TRUE(WaitLoaded());
-    EXPECT_EQ(window->fileManager()->rows().size(), 10u);
+    EXPECT_EQ(window->ui().files->rows().size(), 10u);
     EXPECT_EQ(RecordingsOn("card"), 41u);
 }
 
@@ -252,14 +268,14 @@ TEST_P(PulledCard, WhilePlayingARecordingThatShrinks) {
     // playback goes on to where the data ends and the next recording takes over.
     MakeOnCard("--size 128 --seconds 4 --folders 1 --per-folder 2");
     ASSERT_TRUE(WaitLoaded());
-    const RecordingList rows = window->fileManager()->rows();
+    const RecordingList rows = window->ui().files->rows();
     const std::string playing = window->engine().Track.Path;
     ASSERT_EQ(playing, rows[0].Path);
     PressKey(Qt::Key_Space);
     ASSERT_EQ(window->engine().PlayState, MovieState::kPlaying);
     ASSERT_TRUE(Wait([&] { return GetEngineOps().GetPosition(&window->engine()) > 5; }));
     fs::resize_file(playing, fs::file_size(playing) / 3);
-    ASSERT_TRUE(Wait([&] { return window->currentIndex() == 1 && window->loaded(); },
+    ASSERT_TRUE(Wait([&] { return window->flow().currentIndex() == 1 && window->flow().loaded(); },
                      std::chrono::seconds(30)));
     EXPECT_EQ(window->engine().Track.Path, rows[1].Path);
     EXPECT_TRUE(window->isVisible());
@@ -280,15 +296,15 @@ TEST_P(PulledCard, DuringTheCsvExport) {
     });
     ASSERT_TRUE(WaitLoaded());
     MessageAnswers answers({kMsgOk});
-    QTest::mouseClick(window->barButton(15), Qt::LeftButton);
-    ASSERT_TRUE(Wait([&] { return !window->jobRunning() && !answers.texts.empty(); }));
+    QTest::mouseClick(window->ui().barButton(15), Qt::LeftButton);
+    ASSERT_TRUE(Wait([&] { return !window->jobs().running() && !answers.texts.empty(); }));
     ASSERT_EQ(answers.texts.size(), 1u);
     EXPECT_EQ(answers.texts[0], QStringLiteral("CSVファイルが作成できません。"));
     EXPECT_TRUE(Tree(out).empty());  // neither the file nor its temporary
     EXPECT_EQ(window->settings().ReadSetting("FOLDERPATH", "CSV_FOLDER"), "");
     Settle();
     ExpectClosedAndUsable();
-    EXPECT_FALSE(window->barButton(15)->isEnabled());
+    EXPECT_FALSE(window->ui().barButton(15)->isEnabled());
 }
 
 TEST_P(PulledCard, DuringAJoin) {
@@ -337,8 +353,8 @@ TEST_P(PulledCard, DuringADeletion) {
         QTest::mouseClick(d.okButton(), Qt::LeftButton);
     });
     MessageAnswers answers({kMsgOk});
-    QTest::mouseClick(window->barButton(13), Qt::LeftButton);
-    ASSERT_TRUE(Wait([&] { return !window->jobRunning() && !answers.texts.empty(); }));
+    QTest::mouseClick(window->ui().barButton(13), Qt::LeftButton);
+    ASSERT_TRUE(Wait([&] { return !window->jobs().running() && !answers.texts.empty(); }));
     ASSERT_EQ(answers.texts.size(), 1u);
     EXPECT_EQ(answers.texts[0], QStringLiteral("動画ファイルの削除に失敗しました。"));
     // The last went before the pull; the second was asked for as the card went (and was not

@@ -12,7 +12,7 @@
 
 #include "files/c_filer_container_dlg.h"
 #include "tests/ui/main_window_fixture.h"
-#include "ui/main/c_movie_menu.h"
+#include "ui/child_windows/c_movie_menu.h"
 #include "widgets/slider_geometry.h"
 #include "widgets/ui_text.h"
 
@@ -31,8 +31,9 @@ class RealInput : public MainWindow {
     }
     bool WaitOpen(size_t row) {
         return Wait([&] {
-            return window->loaded() && !window->busy() && window->currentIndex() == int(row) &&
-                   ctx().Track.Path == window->fileManager()->rows()[row].Path && Position() >= 0;
+            return window->flow().loaded() && !window->flow().busy() &&
+                   window->flow().currentIndex() == int(row) &&
+                   ctx().Track.Path == window->ui().files->rows()[row].Path && Position() >= 0;
         });
     }
     // The middle of the row the list or the tree has as current, in its viewport.
@@ -49,15 +50,15 @@ class RealInput : public MainWindow {
         QApplication::processEvents();
     }
     void ClickPicture() {
-        const QPoint middle(window->movieView()->width() / 2, window->movieView()->height() / 2);
-        QTest::mouseClick(window->movieView(), Qt::LeftButton, {}, middle);
+        const QPoint middle(window->ui().movie->width() / 2, window->ui().movie->height() / 2);
+        QTest::mouseClick(window->ui().movie, Qt::LeftButton, {}, middle);
         QApplication::processEvents();
     }
 };
 
 TEST_F(RealInput, ThePlayersKeysActWhateverWasClickedLast) {
     MakeOnCard("--size 256 --seconds 4 --folders 2 --per-folder 3");
-    CFilerContainerDlg* files = window->fileManager();
+    CFilerContainerDlg* files = window->ui().files;
     ASSERT_TRUE(WaitOpen(0));
     struct Situation {
         const char* what;
@@ -71,14 +72,17 @@ TEST_F(RealInput, ThePlayersKeysActWhateverWasClickedLast) {
          [&] { ClickOn(files->tree()->viewport(), CurrentRow(files->tree())); }},
         {"a click in the path", [&] { ClickOn(files->pathEdit()); }},
         {"a click on the picture", [&] { ClickPicture(); }},
-        {"a click on the seek bar's thumb", [&] { ClickOn(window->seekSlider(), QPoint(3, 5)); }},
-        {"a click on the volume", [&] { ClickOn(window->volumeSlider()); }},
+        {"a click on the seek bar's thumb", [&] { ClickOn(window->ui().seek, QPoint(3, 5)); }},
+        {"a click on the volume", [&] { ClickOn(window->ui().volumeSlider); }},
     };
     for (const Situation& s : situations) {
         SCOPED_TRACE(s.what);
         s.act();
-        ASSERT_TRUE(Wait([&] { return !window->busy() && window->loaded() && Position() >= 0; }));
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        ASSERT_TRUE(Wait(
+            [&] { return !window->flow().busy() && window->flow().loaded() && Position() >= 0; }));
+        // Past the double-click time, so that the next click is a click of its own.
+        ASSERT_TRUE(
+            LetTicksPass(QGuiApplication::styleHints()->mouseDoubleClickInterval() / 50 + 1));
         // Right and Left step a picture, Home goes back to the start.
         const int32_t at = Position();
         PressKey(Qt::Key_Right);
@@ -87,7 +91,7 @@ TEST_F(RealInput, ThePlayersKeysActWhateverWasClickedLast) {
         EXPECT_TRUE(WaitFrame(at + 2));
         PressKey(Qt::Key_Left);
         EXPECT_TRUE(WaitFrame(at + 1));
-        EXPECT_TRUE(window->barButton(0)->isEnabled());  // away from the start: "先頭" works
+        EXPECT_TRUE(window->ui().barButton(0)->isEnabled());  // away from the start: "先頭" works
         PressKey(Qt::Key_Home);
         EXPECT_TRUE(WaitFrame(0));
         // Space plays and pauses; + and - change the speed while playing.
@@ -101,8 +105,8 @@ TEST_F(RealInput, ThePlayersKeysActWhateverWasClickedLast) {
         EXPECT_EQ(ctx().PlayState, MovieState::kPaused);
         // I marks a clip's start.
         PressKey(Qt::Key_I);
-        EXPECT_TRUE(window->clipMarks().in().set());
-        EXPECT_EQ(window->clipMarks().in().frame, Position());
+        EXPECT_TRUE(window->clip().marks().in().set());
+        EXPECT_EQ(window->clip().marks().in().frame, Position());
         // Page Down and Page Up open the neighbours.
         PressKey(Qt::Key_PageDown);
         EXPECT_TRUE(WaitOpen(1));
@@ -117,7 +121,7 @@ TEST_F(RealInput, ThePlayersKeysActWhateverWasClickedLast) {
 
 TEST_F(RealInput, TheListAndTheTreeKeepUpAndDownAndShowWhereTheyAre) {
     MakeOnCard("--size 256 --seconds 2 --folders 2 --per-folder 3");
-    CFilerContainerDlg* files = window->fileManager();
+    CFilerContainerDlg* files = window->ui().files;
     ASSERT_TRUE(WaitOpen(0));
     // The keyboard starts on the list, not in the path.
     EXPECT_EQ(QApplication::focusWidget(), files->list());
@@ -155,7 +159,9 @@ TEST_F(RealInput, TheFirstStepAfterAPauseLeavesThePictureShown) {
         SCOPED_TRACE(pause);
         PressKey(Qt::Key_Space);
         ASSERT_EQ(ctx().PlayState, MovieState::kPlaying);
-        QTest::qWait(pause / 2);
+        // Played on for about pause / 2 ms: as many pictures (30 a second) after the last pause.
+        const int32_t from = Position();
+        ASSERT_TRUE(Wait([&] { return Position() >= from + pause * 30 / 2000; }));
         PressKey(Qt::Key_Space);
         ASSERT_EQ(ctx().PlayState, MovieState::kPaused);
         const std::optional<uint32_t> shown = ShownFrame();
@@ -175,49 +181,49 @@ TEST_F(RealInput, TheFirstStepAfterAPauseLeavesThePictureShown) {
 TEST_F(RealInput, TheWheelZoomsThePictureAndStepsTheSeekBar) {
     MakeOnCard("--size 256 --seconds 6 --folders 1 --per-folder 1");
     ASSERT_TRUE(WaitOpen(0));
-    const QPoint middle(window->movieView()->width() / 2, window->movieView()->height() / 2);
-    Wheel(window->movieView(), middle, 1);
-    EXPECT_EQ(window->zoom().factor, 2.0f);
-    Wheel(window->movieView(), middle, 5);
-    EXPECT_EQ(window->zoom().factor, 3.0f);  // no further, and never round to none
-    Wheel(window->movieView(), middle, -1);
-    EXPECT_EQ(window->zoom().factor, 2.0f);
-    Wheel(window->movieView(), middle, -3);
-    EXPECT_EQ(window->zoom().factor, 1.0f);
+    const QPoint middle(window->ui().movie->width() / 2, window->ui().movie->height() / 2);
+    Wheel(window->ui().movie, middle, 1);
+    EXPECT_EQ(window->display().zoom.factor, 2.0f);
+    Wheel(window->ui().movie, middle, 5);
+    EXPECT_EQ(window->display().zoom.factor, 3.0f);  // no further, and never round to none
+    Wheel(window->ui().movie, middle, -1);
+    EXPECT_EQ(window->display().zoom.factor, 2.0f);
+    Wheel(window->ui().movie, middle, -3);
+    EXPECT_EQ(window->display().zoom.factor, 1.0f);
     // Over the seek bar a notch is a second: on with the wheel up, back with it down.
     const int second = static_cast<int>(std::lround(1000.0 / ops.GetFrameDuration(&ctx())));
-    const QPoint bar = window->seekSlider()->geometry().center();
+    const QPoint bar = window->ui().seek->geometry().center();
     Wheel(window->windowHandle(), bar, 2);
     EXPECT_TRUE(WaitFrame(2 * second));
-    EXPECT_EQ(window->seekSlider()->pos(), 2 * second);
+    EXPECT_EQ(window->ui().seek->pos(), 2 * second);
     Wheel(window->windowHandle(), bar, -1);
     EXPECT_TRUE(WaitFrame(second));
     // Over the volume a notch is a twentieth of its range.
-    const int volume = window->volumeSlider()->pos();
-    Wheel(window->windowHandle(), window->volumeSlider()->geometry().center(), -2);
-    EXPECT_EQ(window->volumeSlider()->pos(), std::max(volume - 2 * 65535 / 20, 0));
+    const int volume = window->ui().volumeSlider->pos();
+    Wheel(window->windowHandle(), window->ui().volumeSlider->geometry().center(), -2);
+    EXPECT_EQ(window->ui().volumeSlider->pos(), std::max(volume - 2 * 65535 / 20, 0));
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(RealInput, EscapeLeavesFullScreenAndTheSlowestSpeedIsReached) {
     MakeOnCard("--size 256 --seconds 8 --folders 1 --per-folder 1");
     ASSERT_TRUE(WaitOpen(0));
-    ClickOn(window->fileManager()->list()->viewport(), CurrentRow(window->fileManager()->list()));
-    ASSERT_TRUE(window->EnterFullScreen());
+    ClickOn(window->ui().files->list()->viewport(), CurrentRow(window->ui().files->list()));
+    ASSERT_TRUE(window->layout().EnterFullScreen());
     PressKey(Qt::Key_Escape);
-    EXPECT_FALSE(window->fullScreen());
+    EXPECT_FALSE(window->display().fullScreen);
     EXPECT_TRUE(window->isVisible());
     PressKey(Qt::Key_Escape);  // nothing more: the window never closes on Escape
     EXPECT_TRUE(window->isVisible());
     // Slower goes x1/2, then x1/4, where the button gives up.
     PressKey(Qt::Key_Space);
-    CSkinButton* slower = window->barButton(3);
+    CSkinButton* slower = window->ui().barButton(3);
     ClickOn(slower);
     EXPECT_EQ(ctx().RateCode, -2);
     ClickOn(slower);
     EXPECT_EQ(ctx().RateCode, -4);
     EXPECT_FALSE(slower->isEnabled());
-    EXPECT_EQ(window->infoPanel()->rateText(), UiText(64));  // "再生速度x0.25"
+    EXPECT_EQ(window->ui().info->rateText(), UiText(64));  // "再生速度x0.25"
     PressKey(Qt::Key_Minus);
     EXPECT_EQ(ctx().RateCode, -4);
     EXPECT_TRUE(errors.empty());
@@ -225,7 +231,7 @@ TEST_F(RealInput, EscapeLeavesFullScreenAndTheSlowestSpeedIsReached) {
 
 TEST_F(RealInput, AFilterKeepsTheRecordingOpenWhereItStillListsIt) {
     MakeOnCard("--size 256 --seconds 4 --folders 1 --per-folder 4");
-    CFilerContainerDlg* files = window->fileManager();
+    CFilerContainerDlg* files = window->ui().files;
     ASSERT_TRUE(WaitOpen(0));
     PressKey(Qt::Key_PageDown);
     ASSERT_TRUE(WaitOpen(1));
@@ -234,7 +240,7 @@ TEST_F(RealInput, AFilterKeepsTheRecordingOpenWhereItStillListsIt) {
         PressKey(Qt::Key_Right);
     }
     ASSERT_TRUE(WaitFrame(6));
-    const int openings = window->openingsStarted();
+    const int openings = window->flow().openingsStarted();
     // A filter that leaves the recording listed: no new opening, the same picture.
     const char kind = open.at(open.size() - 5);
     int other = -1;
@@ -251,18 +257,18 @@ TEST_F(RealInput, AFilterKeepsTheRecordingOpenWhereItStillListsIt) {
         }
     }
     ASSERT_GE(other, 0) << "no filter hides another kind than " << kind;
-    QTest::qWait(700);
-    EXPECT_EQ(window->openingsStarted(), openings);
+    ASSERT_TRUE(LetTicksPass(14));  // longer than a selection's settle time
+    EXPECT_EQ(window->flow().openingsStarted(), openings);
     EXPECT_EQ(ctx().Track.Path, open);
     EXPECT_EQ(Position(), 6);
-    EXPECT_EQ(files->rows()[static_cast<size_t>(window->currentIndex())].Path, open);
+    EXPECT_EQ(files->rows()[static_cast<size_t>(window->flow().currentIndex())].Path, open);
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(RealInput, TheViewMenuIsWideEnoughForItsLongestItem) {
     MakeOnCard("--size 256 --seconds 2 --folders 1 --per-folder 1");
     ASSERT_TRUE(WaitOpen(0));
-    std::vector<MenuItem> items = window->ContextMenuItems();
+    std::vector<MenuItem> items = window->input().ContextMenuItems();
     ASSERT_FALSE(items.empty());
     CMovieMenu menu(items, false, window.get());
     menu.popup(window->mapToGlobal(QPoint(200, 100)));

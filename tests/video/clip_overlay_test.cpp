@@ -11,8 +11,8 @@ namespace {
 
 // Ten records a second over two seconds of thirty pictures a second; a fix in the first second
 // only, the car at 45 km/h, and a jolt front to back at record 12.
-OverlayTrack Track() {
-    OverlayTrack t;
+RecordingSnapshot Track() {
+    RecordingSnapshot t;
     t.frameDurationMs = 1000.0f / 30;
     t.start = SystemTime{2026, 6, 0, 1, 10, 3, 4, 0};
     t.hasStart = true;
@@ -37,7 +37,7 @@ OverlayTrack Track() {
 }
 
 TEST(ClipOverlay, TheTextsAreThePanelsForThePictureShown) {
-    const OverlayTrack track = Track();
+    const RecordingSnapshot track = Track();
     OverlayTexts t = OverlayTextsAt(track, 0);
     EXPECT_EQ(t.date, QStringLiteral("2026/06/01 10:03:04"));
     EXPECT_EQ(t.speed, QStringLiteral("45 km/h"));
@@ -52,13 +52,13 @@ TEST(ClipOverlay, TheTextsAreThePanelsForThePictureShown) {
     // Past the records, and a recording without any: the placeholders.
     t = OverlayTextsAt(track, 500);
     EXPECT_EQ(t.g[0], QStringLiteral("前後 -0.00G"));
-    t = OverlayTextsAt(OverlayTrack{}, 0);
+    t = OverlayTextsAt(RecordingSnapshot{}, 0);
     EXPECT_EQ(t.date, QStringLiteral("----/--/-- --:--:--"));
     EXPECT_EQ(t.speed, QStringLiteral("--- km/h"));
 }
 
 TEST(ClipOverlay, ItIsDrawnAlongTheBottomAtTheClipsScale) {
-    const OverlayTrack track = Track();
+    const RecordingSnapshot track = Track();
     for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
         SCOPED_TRACE(size.height());
         QImage picture(size, QImage::Format_RGB888);
@@ -99,7 +99,7 @@ TEST(ClipOverlay, ItIsDrawnAlongTheBottomAtTheClipsScale) {
     alone.fill(Qt::black);
     joined.fill(Qt::black);
     DrawClipOverlay(alone, track, 3);
-    OverlayTrack before = track;  // a recording of twelve seconds of records
+    RecordingSnapshot before = track;  // a recording of twelve seconds of records
     before.g.resize(120, track.g[0]);
     DrawClipOverlay(joined, track, 3, &before);
     EXPECT_EQ(traceLeftHalf(alone), 0) << "a second of records stays at the right";
@@ -107,7 +107,7 @@ TEST(ClipOverlay, ItIsDrawnAlongTheBottomAtTheClipsScale) {
     // Without a sample for the picture there is no trace, only its zero line.
     QImage bare(1280, 720, QImage::Format_RGB888);
     bare.fill(Qt::black);
-    DrawClipOverlay(bare, OverlayTrack{}, 0);
+    DrawClipOverlay(bare, RecordingSnapshot{}, 0);
     int traceGreen = 0;
     for (int y = 640; y < 720; ++y) {
         for (int x = 960; x < 1280; ++x) {
@@ -115,6 +115,28 @@ TEST(ClipOverlay, ItIsDrawnAlongTheBottomAtTheClipsScale) {
         }
     }
     EXPECT_EQ(traceGreen, 0);
+}
+
+// The export draws the open recording from the viewer's own snapshot, and reads only the
+// others: a recording the decorator cannot read shows the placeholders.
+TEST(ClipOverlay, TheOpenRecordingIsDrawnFromItsSnapshot) {
+    auto open = std::make_shared<RecordingSnapshot>(Track());
+    open->path = "/nowhere/open.MP4";
+    QImage fromSnapshot(640, 360, QImage::Format_RGB888),
+        placeholders(640, 360, QImage::Format_RGB888);
+    fromSnapshot.fill(Qt::black);
+    placeholders.fill(Qt::black);
+    OverlayDecorator({open->path}, open)(fromSnapshot, 0, 3);
+    OverlayDecorator({open->path})(placeholders, 0, 3);
+    QImage expected(640, 360, QImage::Format_RGB888);
+    expected.fill(Qt::black);
+    DrawClipOverlay(expected, *open, 3);
+    EXPECT_EQ(fromSnapshot, expected);
+    QImage bare(640, 360, QImage::Format_RGB888);
+    bare.fill(Qt::black);
+    DrawClipOverlay(bare, RecordingSnapshot{}, 3);
+    EXPECT_EQ(placeholders, bare);
+    EXPECT_NE(fromSnapshot, placeholders);
 }
 
 }  // namespace

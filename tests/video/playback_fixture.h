@@ -120,18 +120,25 @@ class Playback : public ::testing::Test {
         fs::remove(path);
         return n;
     }
-    // Waits until the decoder rests: nothing decoded for half a second.
-    void RestDecoder() {
+    FfmpegPlayerAccess& Access() {
         auto* access = dynamic_cast<FfmpegPlayerAccess*>(ctx.Player.get());
-        ASSERT_NE(access, nullptr);
-        for (int i = 0; i < 20; ++i) {
-            const int64_t before = access->player().framesDecoded();
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            if (access->player().framesDecoded() == before) {
-                return;
-            }
+        EXPECT_NE(access, nullptr);
+        return *access;
+    }
+    // Waits until the decoder rests: its look-ahead done, it waits for a start, a step or a
+    // seek.
+    void RestDecoder() {
+        FfmpegPlayerAccess& access = Access();
+        EXPECT_TRUE(test::WaitUntil([&] { return access.presenter().decoderResting(); }))
+            << "the decoder never rested";
+    }
+    // After a pause: a frame the scheduler was presenting, and one due within its early
+    // margin, are drawn before this returns (two turns of the scheduler's thread).
+    void SettlePresenter() {
+        FramePresenter& presenter = Access().presenter();
+        for (int turn = 0; turn < 2; ++turn) {
+            presenter.WithModel([](CSphereModel&) { return 0; });
         }
-        ADD_FAILURE() << "the decoder never rested";
     }
     const EngineOps& ops = GetEngineOps();
     EngineContext ctx;

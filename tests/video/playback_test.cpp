@@ -252,10 +252,13 @@ TEST_F(Playback, StepsSeeksAndRatesInAnyMixShowTheFrameTheEngineReports) {
     ASSERT_NE(access, nullptr);
     for (int rate : {1, 2, 4}) {
         ASSERT_EQ(ops.SetRate(&ctx, rate), 1);
+        const int64_t presented = access->presenter().framesPresented();
         ASSERT_EQ(ops.Play(&ctx), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        // A quarter of a second's pictures.
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return access->presenter().framesPresented() >= presented + 7; }));
         ASSERT_EQ(ops.Pause(&ctx), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        SettlePresenter();
         // Paused where it played to: the picture is the presenter's last frame, the one whose
         // interval holds the paused clock or the next (the scheduler shows a frame up to three
         // quarters of a frame early).
@@ -432,7 +435,7 @@ TEST_F(Playback, APauseKeepsTheFramesAroundTheOneShownSoNearSeeksDecodeNothing) 
     ASSERT_EQ(ops.Play(&ctx), 1);
     EXPECT_TRUE(test::WaitUntil([&] { return access->presenter().lastPresentedIndex() > 72; }));
     ASSERT_EQ(ops.Pause(&ctx), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SettlePresenter();
     EXPECT_EQ(ShownFrame(), access->presenter().lastPresentedIndex());
 }
 
@@ -505,12 +508,18 @@ TEST_F(Playback, SeeksWhileTheFramesAroundTheShownOneAreDecodedAgainShowTheirFra
         EXPECT_EQ(ShownFrame(), n) << "seek " << n;
     };
     int64_t at = 40;
-    for (const int delayMs : {150, 170, 200, 240, 300, 400}) {
-        SCOPED_TRACE("after " + std::to_string(delayMs) + " ms");
+    FfmpegPlayerAccess& access = Access();
+    for (const int frames : {1, 2, 3, 5, 8, 12}) {
+        SCOPED_TRACE("after " + std::to_string(frames) + " frames decoded");
         seekTo(at);
         RestDecoder();
         seekTo(at - 12);  // among the kept frames, few of them before it
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        // The decoder some way into its work behind the picture, or done with it.
+        const int64_t decoded = access.player().framesDecoded();
+        ASSERT_TRUE(test::WaitUntil([&] {
+            return access.player().framesDecoded() >= decoded + frames ||
+                   access.presenter().decoderResting();
+        }));
         // Before the kept frames, then back and forth around there without a rest.
         for (const int64_t n : {at - 24, at - 25, at - 20, at - 31, at - 8, at - 9}) {
             seekTo(n);
@@ -518,15 +527,13 @@ TEST_F(Playback, SeeksWhileTheFramesAroundTheShownOneAreDecodedAgainShowTheirFra
         at += 25;
     }
     // Playing on from the last of them goes on in order.
-    auto* access = dynamic_cast<FfmpegPlayerAccess*>(ctx.Player.get());
-    ASSERT_NE(access, nullptr);
-    const int64_t from = access->presenter().lastPresentedIndex();
+    const int64_t from = access.presenter().lastPresentedIndex();
     ASSERT_EQ(ops.Play(&ctx), 1);
     EXPECT_TRUE(
-        test::WaitUntil([&] { return access->presenter().lastPresentedIndex() > from + 3; }));
+        test::WaitUntil([&] { return access.presenter().lastPresentedIndex() > from + 3; }));
     ASSERT_EQ(ops.Pause(&ctx), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(ShownFrame(), access->presenter().lastPresentedIndex());
+    SettlePresenter();
+    EXPECT_EQ(ShownFrame(), access.presenter().lastPresentedIndex());
 }
 
 TEST_F(Playback, SteppingShowsTheFramesAfterTheCurrentOne) {

@@ -2,6 +2,8 @@
 
 #include "video/present/scheduler.h"
 
+#include "tests/support/wait.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -185,16 +187,12 @@ TEST(SchedulerThread, TasksRunWhileLateFramesKeepTheQueueFull) {
     feed.scheduler = &scheduler;
     ASSERT_EQ(scheduler.StartThread(&clock), 0);
     scheduler.QueueFrame(At(0, 0), false);
-    for (int i = 0; i < 500 && feed.shown < 100; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_GE(feed.shown, 100);  // the thread is inside its serving loop
+    // The thread is inside its serving loop.
+    ASSERT_TRUE(test::WaitUntil([&] { return feed.shown >= 100; }, std::chrono::seconds(5)));
     std::atomic<bool> ran{false};
     std::thread owner([&] { scheduler.RunOnThread([&] { ran = true; }); });
-    for (int i = 0; i < 500 && !ran; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    const bool ranWhileFeeding = ran;
+    const bool ranWhileFeeding =
+        test::WaitUntil([&] { return ran.load(); }, std::chrono::seconds(5));
     feed.feeding = false;  // lets a scheduler that starves its tasks end the test anyway
     owner.join();
     scheduler.StopThread();

@@ -6,7 +6,7 @@
 
 #include "engine/engine.h"
 #include "recordings/library.h"
-#include "ui/main/window_layout.h"
+#include "ui/main/layout_rects.h"
 
 namespace tavrilo {
 

@@ -1,4 +1,6 @@
 #include "ui/main/c_quovel_dlg.h"
+#include "files/c_filer_container_dlg.h"
+#include "ui/main/player_keys.h"
 #include "video/render/present_engine.h"
 
 #include <QCloseEvent>
@@ -17,9 +19,9 @@
 #include "maintenance/update_check.h"
 #include "recordings/names.h"
 #include "texts/ui_texts.h"
-#include "ui/main/c_controller_dlg.h"
-#include "ui/main/c_movie_dialog.h"
-#include "ui/main/panel_placeholder.h"
+#include "ui/child_windows/c_controller_dlg.h"
+#include "ui/child_windows/c_movie_dialog.h"
+#include "ui/child_windows/panel_placeholder.h"
 #include "video/present/ffmpeg_backend.h"
 #include "views/c_g_sensor_dlg.h"
 #include "views/c_info_dlg.h"
@@ -79,7 +81,7 @@ CquovelDlg::CquovelDlg(MainWindowOptions options)
       options_(std::move(options)),
       settings_(options_.startFolder),
       ops_(GetEngineOps()),
-      jobs_(this, options_.jobProgressSeen) {
+      jobs_(*this, options_.jobProgressSeen) {
     if (!options_.probe3d) {
         options_.probe3d = CanMakeOpenGl33;
     }
@@ -94,26 +96,22 @@ void CquovelDlg::ResetView() {
     ops_.Repaint(&ctx_);
 }
 
-CUpdateDialog* CquovelDlg::updateWindow() const {
-    return updateDlg_.data();
-}
-
 void CquovelDlg::OnMapReady() {
     state_.mapCheckActive = true;
     raise();
-    SendTrackToMap();
-    mapWrap_->SetPlayStatus(ctx_.PlayState == MovieState::kPlaying  ? 0
-                            : ctx_.PlayState == MovieState::kPaused ? 1
-                                                                    : 2);
-    ApplyMapOrLogo();
+    events_.SendTrackToMap();
+    ui_.mapWrap->SetPlayStatus(ctx_.PlayState == MovieState::kPlaying  ? 0
+                               : ctx_.PlayState == MovieState::kPaused ? 1
+                                                                       : 2);
+    layout_.ApplyMapOrLogo();
     update();
-    if (update_->started()) {
+    if (maintenance_.checker->started()) {
         return;
     }
     QPointer<CquovelDlg> self(this);
-    update_->Start(
+    maintenance_.checker->Start(
         settings_.ReadSetting("UPDATE", "SERVER"),
-        QString::fromStdString(files_->GetFirmwareVersion()),
+        QString::fromStdString(ui_.files->GetFirmwareVersion()),
         [self](const QString& message) {
             // The window is made on the window thread.
             QMetaObject::invokeMethod(
@@ -134,18 +132,14 @@ void CquovelDlg::ShowUpdate(const QString& message) {
     }
     auto open = options_.openLink ? options_.openLink
                                   : [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    updateDlg_ = new CUpdateDialog(message, open);
-    updateDlg_->show();
+    maintenance_.updateWindow = new CUpdateDialog(message, open);
+    maintenance_.updateWindow->show();
 }
 
 CquovelDlg::~CquovelDlg() {
     if (ctx_.Ready) {
         ShutDown();
     }
-}
-
-QWidget* CquovelDlg::panel(const char* name) const {
-    return findChild<QWidget*>(QString::fromUtf8(name));
 }
 
 void CquovelDlg::Initialise() {
@@ -161,7 +155,7 @@ void CquovelDlg::Initialise() {
     displayOnTimer_.setInterval(100);
     connect(&displayOnTimer_, &QTimer::timeout, this, [this] {
         update();
-        movie_->RefreshPicture();
+        ui_.movie->RefreshPicture();
     });
     // 3, 4: the locks are members; the fonts are made for this display when drawn.
     QToolTip::setFont(UiFonts::ForDevice(*this).f9);
@@ -174,7 +168,7 @@ void CquovelDlg::Initialise() {
     // 8: the settings file with its defaults on a first start.
     settings_.WriteFirstStartDefaults();
     // 9: the engine, with the video view as its window.
-    ops_.Init(&ctx_, movie_);
+    ops_.Init(&ctx_, ui_.movie);
     ctx_.MakePlayer = MakeFfmpegPlayer;
     ctx_.PlayingKeptBytes = settings_.ReadKeptFrameBytes().value_or(0);
     ctx_.CodecMissingText = GetUiText(114);
@@ -188,50 +182,52 @@ void CquovelDlg::Initialise() {
     // 12: the volume.
     state_.volume = settings_.ReadVolume();
     // 14, 15: the logo instead of the map, layout 0.
-    map_->hide();
-    logo_->RequestShow(true, true);
-    SetLayout(0);
+    ui_.map->hide();
+    ui_.logo->RequestShow(true, true);
+    layout_.SetLayout(0);
     // 16: the volume reaches the engine, the slider and the file.
     ApplyVolume(state_.volume);
     // 18: the job progress bar, hidden, 0..100.
-    progress_->SetRange(0, 100);
-    progress_->hide();
+    ui_.progress->SetRange(0, 100);
+    ui_.progress->hide();
     // 19: the zoom and the projection.
-    ResetZoom();
+    layout_.ResetZoom();
     ops_.SetViewType(&ctx_, state_.projection);
     // 21: the source given on the command line, else the last one.
     if (!options_.source.empty()) {
-        files_->LoadSource(options_.source, options_.sourceKind);
+        ui_.files->LoadSource(options_.source, options_.sourceKind);
     } else {
-        files_->RestoreSource();
+        ui_.files->RestoreSource();
     }
     state_.csvAvailable =
-        files_->sourceKind() == SourceKind::kCard && !files_->GetAllRecordings().empty();
-    ListChosenFolder();
-    UpdateButtons();
+        ui_.files->sourceKind() == SourceKind::kCard && !ui_.files->GetAllRecordings().empty();
+    flow_.ListChosenFolder();
+    layout_.UpdateButtons();
     // 22: the idle timer. Qt does its idle work itself; the timer only flushes deferred events.
     idleTimer_.setInterval(1000);
     connect(&idleTimer_, &QTimer::timeout, this, [this] {
         QCoreApplication::sendPostedEvents();
         // The map comes and goes with the connection, also while nothing plays.
-        RefreshMapOrLogo();
+        layout_.RefreshMapOrLogo();
     });
     idleTimer_.start();
-    positionTimer_.setInterval(50);
-    connect(&positionTimer_, &QTimer::timeout, this, [this] { OnPositionTick(); });
-    for (auto [timer, ms] : {std::pair{&settleTimer_, 500}, std::pair{&timeoutTimer_, 30000},
-                             std::pair{&afterOpenTimer_, 100}}) {
+    refresh_.positionTimer_.setInterval(50);
+    connect(&refresh_.positionTimer_, &QTimer::timeout, this,
+            [this] { refresh_.OnPositionTick(); });
+    for (auto [timer, ms] :
+         {std::pair{&flow_.settleTimer_, 500}, std::pair{&flow_.timeoutTimer_, 30000},
+          std::pair{&flow_.afterOpenTimer_, 100}}) {
         timer->setSingleShot(true);
         timer->setInterval(ms);
     }
     // The settle is waited out exactly: a coarse timer may end it 25 ms late.
-    settleTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&settleTimer_, &QTimer::timeout, this, [this] { OnSettleTimer(); });
-    connect(&timeoutTimer_, &QTimer::timeout, this, [this] { OnSelectTimeout(); });
-    connect(&afterOpenTimer_, &QTimer::timeout, this, [this] { OnAfterOpen(); });
+    flow_.settleTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&flow_.settleTimer_, &QTimer::timeout, this, [this] { flow_.OnSettleTimer(); });
+    connect(&flow_.timeoutTimer_, &QTimer::timeout, this, [this] { flow_.OnSelectTimeout(); });
+    connect(&flow_.afterOpenTimer_, &QTimer::timeout, this, [this] { flow_.OnAfterOpen(); });
     // The keyboard starts on the list of recordings: Up and Down move through it, and the
     // player's keys act from there as from anywhere in the window.
-    files_->list()->setFocus(Qt::OtherFocusReason);
+    ui_.files->list()->setFocus(Qt::OtherFocusReason);
     // 23: done; the rest follows the first turn of the event loop.
     state_.initialised = true;
     PostAppMessage(this, UWM_INIT_DONE);
@@ -241,39 +237,39 @@ void CquovelDlg::CreateChildren() {
     if (!options_.drives) {
         options_.drives = std::make_shared<SystemDrives>();
     }
-    files_ = new CFilerContainerDlg(ctx_, settings_, *options_.drives, *this, this, this);
-    files_->setObjectName(QStringLiteral("file manager"));
-    mapFrame_ = new CMovieDialog(this);
-    mapFrame_->hide();
-    logo_ = new CLogoDlg(this);
-    movie_ = new CMovieStatic(ctx_, *this, moment_);
-    videoContainer_ = QWidget::createWindowContainer(movie_, this);
+    ui_.files = new CFilerContainerDlg(ctx_, settings_, *options_.drives, flow_, this, this);
+    ui_.files->setObjectName(QStringLiteral("file manager"));
+    ui_.mapFrame = new CMovieDialog(this);
+    ui_.mapFrame->hide();
+    ui_.logo = new CLogoDlg(this);
+    ui_.movie = new CMovieStatic(ctx_, input_, moment_);
+    ui_.videoContainer = QWidget::createWindowContainer(ui_.movie, this);
     // A click on the picture leaves the keyboard where it was: the video's native window
     // never takes the focus (the player's keys reach the window either way, PlayerKeys).
-    videoContainer_->setFocusPolicy(Qt::NoFocus);
+    ui_.videoContainer->setFocusPolicy(Qt::NoFocus);
     const MapOptions map = options_.map ? *options_.map : ReadMapOptions(settings_);
-    mapWrap_ = std::make_unique<CGoogleMapDlgWrap>(this, this, map);
-    map_ = mapWrap_->widget();
-    map_->setObjectName(QStringLiteral("map"));
-    graph_ = new CGSensorDlg(this);
-    graph_->setObjectName(QStringLiteral("G-sensor graph"));
-    info_ = new CInfoDlg(this);
-    info_->setObjectName(QStringLiteral("information panel"));
-    pad_ = new CControllerDlg(
-        *movie_, [this] { return movie_->height(); }, [this] { ResetView(); }, this);
-    pad_->setObjectName(QStringLiteral("direction pad"));
-    seek_ = new CSkinSliderCtrl(38100, this);
-    seek_->SetImages(kSeekSliderImages);
-    volumeSlider_ = new CSkinSliderCtrl(38101, this);
-    volumeSlider_->SetImages(kVolumeSliderImages);
-    volumeSlider_->SetRange(0, 65535);
-    settingsDlg_ = new CSettingDlg(this);
-    update_ = std::make_unique<UpdateChecker>();
-    progress_ = new CSkinProgressBarCtrl(this);
+    ui_.mapWrap = std::make_unique<CGoogleMapDlgWrap>(this, this, map);
+    ui_.map = ui_.mapWrap->widget();
+    ui_.map->setObjectName(QStringLiteral("map"));
+    ui_.graph = new CGSensorDlg(this);
+    ui_.graph->setObjectName(QStringLiteral("G-sensor graph"));
+    ui_.info = new CInfoDlg(this);
+    ui_.info->setObjectName(QStringLiteral("information panel"));
+    ui_.pad = new CControllerDlg(
+        *ui_.movie, [this] { return ui_.movie->height(); }, [this] { ResetView(); }, this);
+    ui_.pad->setObjectName(QStringLiteral("direction pad"));
+    ui_.seek = new CSkinSliderCtrl(38100, this);
+    ui_.seek->SetImages(kSeekSliderImages);
+    ui_.volumeSlider = new CSkinSliderCtrl(38101, this);
+    ui_.volumeSlider->SetImages(kVolumeSliderImages);
+    ui_.volumeSlider->SetRange(0, 65535);
+    maintenance_.settingsWindow = new CSettingDlg(this);
+    maintenance_.checker = std::make_unique<UpdateChecker>();
+    ui_.progress = new CSkinProgressBarCtrl(this);
     // Drawn by the window itself (a native bar would break the map view's composition): while
     // it shows, the video gives way to it (ShowJobProgress).
     CreateButtons();
-    new PlayerKeys(*this, kPlayerKeys, [this](int key) { OnPlayerKey(key); });
+    new PlayerKeys(*this, kPlayerKeys, [this](int key) { commands_.OnPlayerKey(key); });
 }
 
 void CquovelDlg::CreateButtons() {
@@ -283,16 +279,16 @@ void CquovelDlg::CreateButtons() {
         b->setToolTip(UiText(kBar[static_cast<size_t>(slot)].tooltip));
         connect(b, &QAbstractButton::clicked, this,
                 [this, slot] { OnCommand(kCommandBar + slot); });
-        bar_[static_cast<size_t>(slot)] = b;
+        ui_.bar[static_cast<size_t>(slot)] = b;
     }
     struct Caption {
         CSkinButton** button;
         QSize size;
         int id, image, tooltip;
     };
-    for (const Caption& c : {Caption{&closeButton_, {46, 18}, kCommandClose, 155, 0},
-                             Caption{&sizeButton_, {26, 18}, kCommandSize, 157, 8},
-                             Caption{&minimiseButton_, {26, 18}, kCommandMinimise, 156, 137}}) {
+    for (const Caption& c : {Caption{&ui_.closeButton, {46, 18}, kCommandClose, 155, 0},
+                             Caption{&ui_.sizeButton, {26, 18}, kCommandSize, 157, 8},
+                             Caption{&ui_.minimiseButton, {26, 18}, kCommandMinimise, 156, 137}}) {
         *c.button = new CSkinButton(c.size, c.id, this);
         (*c.button)->SetImageStrip(c.image);
         (*c.button)->setToolTip(UiText(c.tooltip));
@@ -304,7 +300,7 @@ void CquovelDlg::CreateButtons() {
 void CquovelDlg::OnInitDone() {
     // The detached-map frame starts at the right of the video area.
     const QPoint topRight = mapToGlobal(QPoint(728, 26));
-    mapFrame_->SetRemembered(QRect(topRight, QSize(390, 429)));
+    ui_.mapFrame->SetRemembered(QRect(topRight, QSize(390, 429)));
     state_.threeD = options_.probe3d();
     if (!state_.threeD) {
         state_.projection = 2;
@@ -312,11 +308,10 @@ void CquovelDlg::OnInitDone() {
         const MessageText t = TextOf(Message::kNo3d);
         ShowError(t.text, t.caption);
     }
-    UpdateButtons();
+    layout_.UpdateButtons();
 }
 
 void CquovelDlg::ShowError(const QString& text, const QString& caption) {
-    ++errorsShown_;
     if (options_.showError) {
         options_.showError(text, caption);
         return;
@@ -327,28 +322,28 @@ void CquovelDlg::ShowError(const QString& text, const QString& caption) {
 void CquovelDlg::ApplyVolume(uint16_t volume) {
     state_.volume = volume;
     ops_.SetVolume(&ctx_, volume);
-    volumeSlider_->SetPos(volume);
+    ui_.volumeSlider->SetPos(volume);
     settings_.WriteVolume(volume);
 }
 
 void CquovelDlg::ShutDown() {
     state_.initialised = false;
-    movie_->StopTimers();
+    ui_.movie->StopTimers();
     ops_.CommitDrag(&ctx_);
     idleTimer_.stop();
     if (ctx_.PlayState == MovieState::kPlaying) {
         ops_.Pause(&ctx_);
     }
     ops_.Stop(&ctx_);
-    update_->Stop();
-    if (updateDlg_) {
-        updateDlg_->close();
+    maintenance_.checker->Stop();
+    if (maintenance_.updateWindow) {
+        maintenance_.updateWindow->close();
     }
-    settleTimer_.stop();
-    timeoutTimer_.stop();
-    Advance({OpeningEvent::kSourceLost});  // nothing opens any more
-    CloseRecording();
-    jobs_.Stop();
+    flow_.settleTimer_.stop();
+    flow_.timeoutTimer_.stop();
+    flow_.Advance({OpeningEvent::kSourceLost});  // nothing opens any more
+    flow_.CloseRecording();
+    jobs_.runner_.Stop();
     ctx_.Ready = 0;
     ops_.Shutdown(&ctx_);
 }
@@ -371,16 +366,16 @@ void CquovelDlg::paintEvent(QPaintEvent* e) {
             p.fillRect(r.barTop, Qt::black);
             p.fillRect(r.barBottom, Qt::black);
         }
-        info_->DrawSpeakerPicture(p, rect());
+        ui_.info->DrawSpeakerPicture(p, rect());
         if (state_.layout == 2) {
-            info_->DrawBottomStrip(p, rect());
+            ui_.info->DrawBottomStrip(p, rect());
         }
     }
     // A paint of the window over the video refreshes it too, once the paint is over (the
     // paint itself only draws). Paints elsewhere (the seek bar and the panels follow the
     // position many times a second) leave it alone: the presenter draws every frame anyway.
-    if (movie_ != nullptr && ctx_.Ready && !videoRefreshQueued_ &&
-        e->region().intersects(videoContainer_->geometry())) {
+    if (ui_.movie != nullptr && ctx_.Ready && !videoRefreshQueued_ &&
+        e->region().intersects(ui_.videoContainer->geometry())) {
         videoRefreshQueued_ = true;
         QMetaObject::invokeMethod(
             this, [this] { RefreshVideoAfterPaint(); }, Qt::QueuedConnection);
@@ -389,7 +384,7 @@ void CquovelDlg::paintEvent(QPaintEvent* e) {
 
 void CquovelDlg::RefreshVideoAfterPaint() {
     videoRefreshQueued_ = false;
-    if (movie_ == nullptr || !ctx_.Ready) {
+    if (ui_.movie == nullptr || !ctx_.Ready) {
         return;
     }
     // At the slow rates the frame is repainted paused.
@@ -398,7 +393,7 @@ void CquovelDlg::RefreshVideoAfterPaint() {
     if (slow) {
         ops_.Pause(&ctx_);
     }
-    movie_->RefreshPicture();
+    ui_.movie->RefreshPicture();
     if (slow) {
         ops_.Play(&ctx_);
     }
@@ -406,31 +401,31 @@ void CquovelDlg::RefreshVideoAfterPaint() {
 
 void CquovelDlg::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && e->position().y() < 26) {
-        moving_ = true;
-        grabOffset_ = e->position().toPoint();
+        titleDrag_.moving = true;
+        titleDrag_.grabOffset = e->position().toPoint();
     }
     QDialog::mousePressEvent(e);
 }
 
 void CquovelDlg::mouseMoveEvent(QMouseEvent* e) {
-    if (moving_ && !state_.fullScreen && !flow_.busy) {
-        move(e->globalPosition().toPoint() - grabOffset_);
+    if (titleDrag_.moving && !state_.fullScreen && !flow_.busy()) {
+        move(e->globalPosition().toPoint() - titleDrag_.grabOffset);
         state_.windowPosition = pos();
-        if (!mapFrame_->shownOnce()) {
-            mapFrame_->SetRemembered(QRect(mapToGlobal(QPoint(728, 26)), QSize(390, 429)));
+        if (!ui_.mapFrame->shownOnce()) {
+            ui_.mapFrame->SetRemembered(QRect(mapToGlobal(QPoint(728, 26)), QSize(390, 429)));
         }
     }
     QDialog::mouseMoveEvent(e);
 }
 
 void CquovelDlg::mouseReleaseEvent(QMouseEvent* e) {
-    moving_ = false;
+    titleDrag_.moving = false;
     QDialog::mouseReleaseEvent(e);
 }
 
 void CquovelDlg::mouseDoubleClickEvent(QMouseEvent* e) {
     if (state_.fullScreen) {
-        LeaveFullScreen();
+        layout_.LeaveFullScreen();
     }
     QDialog::mouseDoubleClickEvent(e);
 }
@@ -458,7 +453,7 @@ void CquovelDlg::contextMenuEvent(QContextMenuEvent* e) {
     const QRect area = QRect(6, 26, 722, 406).adjusted(0, 0, 386, 0);
     if (state_.fullScreen ||
         (state_.layout == 0 && state_.projection == 4 && area.contains(e->pos()))) {
-        OnViewContextMenu(e->globalPos());
+        input_.OnViewContextMenu(e->globalPos());
     }
 }
 

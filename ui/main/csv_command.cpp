@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/engine.h"
+#include "files/c_filer_container_dlg.h"
 #include "recordings/csv_export.h"
 #include "ui/main/c_quovel_dlg.h"
 #include "widgets/c_msg_dlg.h"
@@ -13,28 +14,28 @@
 
 namespace tavrilo {
 
-void CquovelDlg::ExportCsvCommand() {
-    if (Ending() || jobs_.running() || flow_.busy) {
+void FileJobs::ExportCsvCommand() {
+    if (w_.commands_.Ending() || runner_.running() || w_.flow_.opening_.busy) {
         return;
     }
-    const std::string folder =
-        BrowseFolderWithSetting(this, settings_, "FOLDERPATH", "CSV_FOLDER", UiText(103),
-                                options_.pickFolder ? options_.pickFolder : PickFolderWithDialog);
+    const std::string folder = BrowseFolderWithSetting(
+        &w_, w_.settings_, "FOLDERPATH", "CSV_FOLDER", UiText(103),
+        w_.options_.pickFolder ? w_.options_.pickFolder : PickFolderWithDialog);
     if (folder.empty()) {
         return;
     }
-    const RecordingList list = files_->GetAllRecordings();
+    const RecordingList list = w_.ui_.files->GetAllRecordings();
     if (list.empty()) {
-        ShowMessage(this, Message::kCsvNoRecordings);
-        state_.csvAvailable = false;
-        UpdateButtons();
+        ShowMessage(&w_, Message::kCsvNoRecordings);
+        w_.state_.csvAvailable = false;
+        w_.layout_.UpdateButtons();
         return;
     }
     bool overwrite = false;
     if (const std::optional<std::string> name = CsvFileName(list)) {
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::path(folder) / *name, ec)) {
-            if (ShowMessage(this, Message::kCsvExists) != kMsgOk) {
+            if (ShowMessage(&w_, Message::kCsvExists) != kMsgOk) {
                 return;
             }
             overwrite = true;
@@ -55,7 +56,7 @@ void CquovelDlg::ExportCsvCommand() {
             };
             const CameraReader camera = [this](const std::string& path) {
                 CameraInfo info;
-                engine::ReadCameraInfo(&ctx_, &info, path.c_str());
+                engine::ReadCameraInfo(&w_.ctx_, &info, path.c_str());
                 return info;
             };
             std::vector<std::string> leftOut;
@@ -79,7 +80,7 @@ void CquovelDlg::ExportCsvCommand() {
             }
             return JobEnd::kDone;
         },
-        [this, folder] { settings_.WriteSetting("FOLDERPATH", "CSV_FOLDER", folder); }, {},
+        [this, folder] { w_.settings_.WriteSetting("FOLDERPATH", "CSV_FOLDER", folder); }, {},
         static_cast<int>(Message::kCsvCannotCreate));
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "files/c_file_select_dlg.h"
+#include "files/c_filer_container_dlg.h"
 #include "recordings/joiner.h"
 #include "ui/main/c_quovel_dlg.h"
 #include "widgets/messages.h"
@@ -35,24 +36,24 @@ std::vector<std::string> PathsOf(const RecordingList& list) {
 
 }  // namespace
 
-void CquovelDlg::DeleteCommand() {
-    if (Ending() || jobs_.running() || flow_.busy) {
+void FileJobs::DeleteCommand() {
+    if (w_.commands_.Ending() || runner_.running() || w_.flow_.opening_.busy) {
         return;
     }
-    RecordingList shown = files_->rows();
-    RecordingList full = files_->GetAllRecordings();
+    RecordingList shown = w_.ui_.files->rows();
+    RecordingList full = w_.ui_.files->GetAllRecordings();
     SortRecordings(shown);
     SortRecordings(full);
-    CFileSelectDlg dialog(SelectMode::kDelete, this);
+    CFileSelectDlg dialog(SelectMode::kDelete, &w_);
     if (!dialog.SetFullList(full)) {
-        ShowMessage(this, Message::kSelectionOver1500);
+        ShowMessage(&w_, Message::kSelectionOver1500);
     }
     dialog.SetShownList(shown);
     if (dialog.exec() != QDialog::Accepted || dialog.result().empty()) {
         return;
     }
     const RecordingList chosen = dialog.result();
-    auto trash = options_.moveToTrash ? options_.moveToTrash : MoveToTrash;
+    auto trash = w_.options_.moveToTrash ? w_.options_.moveToTrash : MoveToTrash;
     StartFileJob(
         [chosen, trash](JobReporter& reporter) {
             const int total = static_cast<int>(chosen.size());
@@ -76,36 +77,37 @@ void CquovelDlg::DeleteCommand() {
         {}, {}, static_cast<int>(Message::kDeleteFailed));
 }
 
-void CquovelDlg::JoinCommand() {
-    if (Ending() || jobs_.running() || flow_.busy) {
+void FileJobs::JoinCommand() {
+    if (w_.commands_.Ending() || runner_.running() || w_.flow_.opening_.busy) {
         return;
     }
-    CFileSelectDlg dialog(SelectMode::kJoin, this);
-    dialog.SetShownList(files_->rows());
+    CFileSelectDlg dialog(SelectMode::kJoin, &w_);
+    dialog.SetShownList(w_.ui_.files->rows());
     if (dialog.exec() != QDialog::Accepted || dialog.result().size() < 2) {
         return;
     }
     const RecordingList chosen = dialog.result();
-    const std::filesystem::path remembered = settings_.ReadSetting("FOLDERPATH", "CONNECT_FOLDER");
+    const std::filesystem::path remembered =
+        w_.settings_.ReadSetting("FOLDERPATH", "CONNECT_FOLDER");
     const QString proposed = QString::fromStdString((remembered / chosen.front().Name).string());
     const QString picked =
-        (options_.pickSaveFile ? options_.pickSaveFile : PickMp4SaveFile)(this, proposed);
+        (w_.options_.pickSaveFile ? w_.options_.pickSaveFile : PickMp4SaveFile)(&w_, proposed);
     if (picked.isEmpty()) {
         return;
     }
     const std::string output = picked.toStdString();
     const std::vector<std::string> inputs = PathsOf(chosen);
-    files_->MarkJoined(inputs, true);
+    w_.ui_.files->MarkJoined(inputs, true);
     // Room for the joined file is checked before anything is written.
     uint64_t bytes = 0;
     for (const RecordingEntry& e : chosen) {
         bytes += e.FileSize;
     }
     const std::string folder = std::filesystem::path(output).parent_path().string();
-    const uint64_t free = (options_.freeSpace ? options_.freeSpace : FreeSpace)(folder);
-    if (files_->rows().empty() || bytes >= free) {
-        files_->MarkJoined(inputs, false);
-        ShowMessage(this, Message::kJoinFailed);
+    const uint64_t free = (w_.options_.freeSpace ? w_.options_.freeSpace : FreeSpace)(folder);
+    if (w_.ui_.files->rows().empty() || bytes >= free) {
+        w_.ui_.files->MarkJoined(inputs, false);
+        ShowMessage(&w_, Message::kJoinFailed);
         return;
     }
     StartFileJob(
@@ -131,8 +133,8 @@ void CquovelDlg::JoinCommand() {
             }
             return JobEnd::kDone;
         },
-        [this, folder] { settings_.WriteSetting("FOLDERPATH", "CONNECT_FOLDER", folder); },
-        [this, inputs] { files_->MarkJoined(inputs, false); },
+        [this, folder] { w_.settings_.WriteSetting("FOLDERPATH", "CONNECT_FOLDER", folder); },
+        [this, inputs] { w_.ui_.files->MarkJoined(inputs, false); },
         static_cast<int>(Message::kJoinFailed));
 }
 

@@ -10,52 +10,54 @@
 
 namespace tavrilo {
 
-void CquovelDlg::BuildEventPoints() {
-    std::lock_guard lock(eventMutex_);
-    events_.clear();
-    if (!recording_) {
+void EventPoints::BuildEventPoints() {
+    std::lock_guard lock(mutex_);
+    points_.clear();
+    if (!w_.flow_.recording_) {
         return;
     }
     // With fewer frames than samples the graph runs per sample; its events are then found per
     // sample and placed at the samples' frames.
-    const RecordingSnapshot& r = *recording_;
+    const RecordingSnapshot& r = *w_.flow_.recording_;
     const bool perSample = r.frameIndex.size() < r.g.size();
-    events_ =
-        CollectEvents(r.classes, perSample ? nullptr : &r.frameIndex, graph_->classes().onMap);
+    points_ = CollectEvents(r.classes, perSample ? nullptr : &r.frameIndex,
+                            w_.ui_.graph->classes().onMap);
     if (perSample) {
-        for (EventPoint& e : events_) {
+        for (EventPoint& e : points_) {
             e.index = r.g[static_cast<size_t>(e.index)].Frame;
         }
     }
 }
 
-void CquovelDlg::SendTrackToMap() {
-    if (currentIndex_ < 0 || !flow_.published() || !mapWrap_->ResetTrack(currentIndex_)) {
+void EventPoints::SendTrackToMap() {
+    if (w_.flow_.currentIndex_ < 0 || !w_.flow_.opening_.published() ||
+        !w_.ui_.mapWrap->ResetTrack(w_.flow_.currentIndex_)) {
         return;
     }
     QStringList markers;
-    if (recording_) {
-        std::lock_guard lock(eventMutex_);
-        markers = CrashPosScripts(events_, *recording_, graph_->classes().onMap, currentIndex_);
+    if (w_.flow_.recording_) {
+        std::lock_guard lock(mutex_);
+        markers = CrashPosScripts(points_, *w_.flow_.recording_, w_.ui_.graph->classes().onMap,
+                                  w_.flow_.currentIndex_);
     }
     for (const QString& script : markers) {
-        mapWrap_->ExecuteScript(script);
+        w_.ui_.mapWrap->ExecuteScript(script);
     }
 }
 
-void CquovelDlg::JumpToEvent(bool next) {
-    if (ctx_.MovieLoaded == 0 || !flow_.published() || Ending()) {
+void EventPoints::JumpToEvent(bool next) {
+    if (w_.ctx_.MovieLoaded == 0 || !w_.flow_.opening_.published() || w_.commands_.Ending()) {
         return;
     }
     int target = -1;
     {
-        std::lock_guard lock(eventMutex_);
-        const auto& enabled = graph_->classes().enabled;
-        const int frames = static_cast<int>(ops_.GetFrameCount(&ctx_));
+        std::lock_guard lock(mutex_);
+        const auto& enabled = w_.ui_.graph->classes().enabled;
+        const int frames = static_cast<int>(w_.ops_.GetFrameCount(&w_.ctx_));
         // The nearest enabled point beyond `from` in the jump's direction, or -1.
         auto nearest = [&](int from) {
             int found = -1;
-            for (const EventPoint& e : events_) {
+            for (const EventPoint& e : points_) {
                 if (enabled[static_cast<size_t>(e.cls)] == 0) {
                     continue;
                 }
@@ -66,7 +68,7 @@ void CquovelDlg::JumpToEvent(bool next) {
             }
             return found;
         };
-        target = nearest(graph_->cursor());
+        target = nearest(w_.ui_.graph->cursor());
         if (target < 0) {
             target = nearest(next ? -1 : frames + 1);  // round to the other end
         }
@@ -74,11 +76,11 @@ void CquovelDlg::JumpToEvent(bool next) {
     if (target < 0) {
         return;
     }
-    SeekTo(target);
-    if (ctx_.PlayState == MovieState::kStopped) {
-        ops_.Pause(&ctx_);
+    w_.refresh_.SeekTo(target);
+    if (w_.ctx_.PlayState == MovieState::kStopped) {
+        w_.ops_.Pause(&w_.ctx_);
     }
-    UpdateButtons();
+    w_.layout_.UpdateButtons();
 }
 
 }  // namespace tavrilo

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <array>
 
+#include "files/c_filer_container_dlg.h"
+#include "ui/child_windows/c_controller_dlg.h"
 #include "ui/main/button_states.h"
-#include "ui/main/c_controller_dlg.h"
 #include "ui/main/c_quovel_dlg.h"
 #include "widgets/c_skin_button.h"
 #include "widgets/ui_text.h"
@@ -41,154 +42,154 @@ const std::array<int, 12> kPlayerKeys = {
     Qt::Key_Space, Qt::Key_Left,  Qt::Key_Right, Qt::Key_Home, Qt::Key_PageUp, Qt::Key_PageDown,
     Qt::Key_Plus,  Qt::Key_Equal, Qt::Key_Minus, Qt::Key_I,    Qt::Key_O,      Qt::Key_Escape};
 
-bool CquovelDlg::Ending() const {
+bool PlaybackCommands::Ending() const {
     MarginContext c;
-    c.loaded = ctx_.MovieLoaded != 0;
-    c.playState = ctx_.PlayState;
-    c.rateCode = ctx_.RateCode;
-    auto* ctx = const_cast<EngineContext*>(&ctx_);
-    c.frameCount = ops_.GetFrameCount(ctx);
-    c.position = ops_.GetPosition(ctx);
-    c.frameDurationMs = ops_.GetFrameDuration(ctx);
+    c.loaded = w_.ctx_.MovieLoaded != 0;
+    c.playState = w_.ctx_.PlayState;
+    c.rateCode = w_.ctx_.RateCode;
+    auto* ctx = const_cast<EngineContext*>(&w_.ctx_);
+    c.frameCount = w_.ops_.GetFrameCount(ctx);
+    c.position = w_.ops_.GetPosition(ctx);
+    c.frameDurationMs = w_.ops_.GetFrameDuration(ctx);
     return WithinEndMargin(c);
 }
 
-void CquovelDlg::SetPlayButton(bool playing) {
-    if (state_.fullScreen) {
+void PlaybackCommands::SetPlayButton(bool playing) {
+    if (w_.state_.fullScreen) {
         return;
     }
-    CSkinButton* b = bar_[2];
+    CSkinButton* b = w_.ui_.bar[2];
     b->SetImageStrip(playing ? kPauseImage : kPlayImage);
     b->setToolTip(UiText(playing ? kPauseTooltip : kPlayTooltip));
 }
 
-void CquovelDlg::StopPlayback() {
-    if (ctx_.Ready == 0 ||
-        (ctx_.PlayState != MovieState::kPlaying && ctx_.PlayState != MovieState::kPaused)) {
+void PlaybackCommands::StopPlayback() {
+    if (w_.ctx_.Ready == 0 ||
+        (w_.ctx_.PlayState != MovieState::kPlaying && w_.ctx_.PlayState != MovieState::kPaused)) {
         return;
     }
-    std::lock_guard lock(listMutex_);
-    Advance({OpeningEvent::kStopped});
-    const bool stopped = ops_.Stop(&ctx_) == 1;
-    if (!flow_.insideEnd) {
+    std::lock_guard lock(w_.flow_.listMutex_);
+    w_.flow_.Advance({OpeningEvent::kStopped});
+    const bool stopped = w_.ops_.Stop(&w_.ctx_) == 1;
+    if (!w_.flow_.opening_.insideEnd) {
         SetPlayButton(!stopped);
-        UpdateButtons();
+        w_.layout_.UpdateButtons();
     }
-    mapWrap_->SetPlayStatus(2);
+    w_.ui_.mapWrap->SetPlayStatus(2);
 }
 
-void CquovelDlg::GoToStart() {
+void PlaybackCommands::GoToStart() {
     if (Ending()) {
         return;
     }
-    ops_.SetRate(&ctx_, 1);
-    ops_.SetVolume(&ctx_, state_.volume);
-    UpdateRateLabel();
-    ops_.SeekFrameAlias(&ctx_, 0);
-    RefreshViewsAt(0);
+    w_.ops_.SetRate(&w_.ctx_, 1);
+    w_.ops_.SetVolume(&w_.ctx_, w_.state_.volume);
+    w_.layout_.UpdateRateLabel();
+    w_.ops_.SeekFrameAlias(&w_.ctx_, 0);
+    w_.refresh_.RefreshViewsAt(0);
     StopPlayback();
-    UpdateButtons();
+    w_.layout_.UpdateButtons();
 }
 
-void CquovelDlg::PlayOrPause() {
-    if (ctx_.MovieLoaded == 0) {
+void PlaybackCommands::PlayOrPause() {
+    if (w_.ctx_.MovieLoaded == 0) {
         return;
     }
-    state_.mapCheckActive = true;
-    if (ctx_.PlayState == MovieState::kPlaying) {
+    w_.state_.mapCheckActive = true;
+    if (w_.ctx_.PlayState == MovieState::kPlaying) {
         if (Ending()) {
             return;
         }
         // Back to the normal speed first: a pause at another rate resumes at the normal one.
-        if (ctx_.RateCode != 1) {
-            ops_.SetRate(&ctx_, 1);
+        if (w_.ctx_.RateCode != 1) {
+            w_.ops_.SetRate(&w_.ctx_, 1);
             QThread::msleep(100);
         }
-        ops_.Pause(&ctx_);
-        ops_.Repaint(&ctx_);
+        w_.ops_.Pause(&w_.ctx_);
+        w_.ops_.Repaint(&w_.ctx_);
         SetPlayButton(false);
-        mapWrap_->SetPlayStatus(1);
-        UpdateRateLabel();
+        w_.ui_.mapWrap->SetPlayStatus(1);
+        w_.layout_.UpdateRateLabel();
     } else {
-        ops_.SetVolume(&ctx_, state_.volume);
+        w_.ops_.SetVolume(&w_.ctx_, w_.state_.volume);
         bool started = false;
-        if (ctx_.PlayState == MovieState::kStopped || ctx_.PlayState == MovieState::kPaused) {
-            started = ops_.Play(&ctx_) == 1;
+        if (w_.ctx_.PlayState == MovieState::kStopped || w_.ctx_.PlayState == MovieState::kPaused) {
+            started = w_.ops_.Play(&w_.ctx_) == 1;
         }
         // One that could not start now is played by the opening under way.
-        Advance({OpeningEvent::kPlayPressed, started});
+        w_.flow_.Advance({OpeningEvent::kPlayPressed, started});
         if (started) {
-            mapWrap_->SetPlayStatus(0);
+            w_.ui_.mapWrap->SetPlayStatus(0);
         }
         SetPlayButton(started);
     }
-    UpdateButtons();
+    w_.layout_.UpdateButtons();
 }
 
-void CquovelDlg::StepRate(bool faster) {
-    if (ctx_.Ready == 0 || Ending()) {
+void PlaybackCommands::StepRate(bool faster) {
+    if (w_.ctx_.Ready == 0 || Ending()) {
         return;
     }
-    const int32_t code = engine::NextRateCode(&ctx_, faster ? 1 : 0);
-    if (code != ctx_.RateCode) {
-        ops_.SetRate(&ctx_, code);
-        UpdateButtons();
-        UpdateRateLabel();
+    const int32_t code = engine::NextRateCode(&w_.ctx_, faster ? 1 : 0);
+    if (code != w_.ctx_.RateCode) {
+        w_.ops_.SetRate(&w_.ctx_, code);
+        w_.layout_.UpdateButtons();
+        w_.layout_.UpdateRateLabel();
     }
 }
 
-void CquovelDlg::PreviousRecording() {
+void PlaybackCommands::PreviousRecording() {
     if (Ending()) {
         return;
     }
-    ops_.Pause(&ctx_);
+    w_.ops_.Pause(&w_.ctx_);
     StopPlayback();
-    movie_->StopTimers();
-    pad_->Stop();
-    ops_.CommitDrag(&ctx_);
-    std::lock_guard lock(listMutex_);
-    if (currentIndex_ > 0) {
-        AdvanceTo(currentIndex_ - 1, false);
+    w_.ui_.movie->StopTimers();
+    w_.ui_.pad->Stop();
+    w_.ops_.CommitDrag(&w_.ctx_);
+    std::lock_guard lock(w_.flow_.listMutex_);
+    if (w_.flow_.currentIndex_ > 0) {
+        w_.flow_.AdvanceTo(w_.flow_.currentIndex_ - 1, false);
     } else {
         // The first recording of the list starts again from its beginning.
-        ops_.SetRate(&ctx_, 1);
-        ops_.Stop(&ctx_);
-        ops_.SeekFrameAlias(&ctx_, 0);
-        RefreshViewsAt(0);
-        ops_.Repaint(&ctx_);
+        w_.ops_.SetRate(&w_.ctx_, 1);
+        w_.ops_.Stop(&w_.ctx_);
+        w_.ops_.SeekFrameAlias(&w_.ctx_, 0);
+        w_.refresh_.RefreshViewsAt(0);
+        w_.ops_.Repaint(&w_.ctx_);
         SetPlayButton(false);
-        UpdateButtons();
+        w_.layout_.UpdateButtons();
     }
 }
 
-void CquovelDlg::NextRecording() {
+void PlaybackCommands::NextRecording() {
     if (Ending()) {
         return;
     }
-    ops_.Pause(&ctx_);
+    w_.ops_.Pause(&w_.ctx_);
     StopPlayback();
-    std::lock_guard lock(listMutex_);
-    const int next = currentIndex_ + 1;
-    if (next < static_cast<int>(files_->rows().size())) {
-        AdvanceTo(next, true);
+    std::lock_guard lock(w_.flow_.listMutex_);
+    const int next = w_.flow_.currentIndex_ + 1;
+    if (next < static_cast<int>(w_.ui_.files->rows().size())) {
+        w_.flow_.AdvanceTo(next, true);
     }
 }
 
-void CquovelDlg::StepFrame(int delta) {
-    if (ctx_.MovieLoaded == 0 || ctx_.PlayState == MovieState::kPlaying) {
+void PlaybackCommands::StepFrame(int delta) {
+    if (w_.ctx_.MovieLoaded == 0 || w_.ctx_.PlayState == MovieState::kPlaying) {
         return;
     }
-    const int64_t frames = ops_.GetFrameCount(&ctx_);
-    const int64_t target = static_cast<int64_t>(std::max(ops_.GetPosition(&ctx_), 0)) + delta;
+    const int64_t frames = w_.ops_.GetFrameCount(&w_.ctx_);
+    const int64_t target = static_cast<int64_t>(std::max(w_.ops_.GetPosition(&w_.ctx_), 0)) + delta;
     if (target < 0 || target >= frames) {
         return;
     }
-    ops_.SeekFrame(&ctx_, target);
-    RefreshViewsAt(target);
-    UpdateButtons();
+    w_.ops_.SeekFrame(&w_.ctx_, target);
+    w_.refresh_.RefreshViewsAt(target);
+    w_.layout_.UpdateButtons();
 }
 
-void CquovelDlg::OnPlayerKey(int key) {
+void PlaybackCommands::OnPlayerKey(int key) {
     switch (key) {
         case Qt::Key_Left:
         case Qt::Key_Right:
@@ -196,17 +197,17 @@ void CquovelDlg::OnPlayerKey(int key) {
             return;
         case Qt::Key_I:
         case Qt::Key_O:
-            if (!jobs_.running() && !flow_.busy) {
-                MarkClip(key == Qt::Key_I);
+            if (!w_.jobs_.runner_.running() && !w_.flow_.opening_.busy) {
+                w_.clip_.MarkClip(key == Qt::Key_I);
             }
             return;
         case Qt::Key_Escape:
             // A running job is cancelled first; otherwise full screen ends. Nothing else: the
             // window never closes on Escape.
-            if (jobs_.running()) {
-                jobs_.Cancel();
-            } else if (state_.fullScreen) {
-                LeaveFullScreen();
+            if (w_.jobs_.runner_.running()) {
+                w_.jobs_.runner_.Cancel();
+            } else if (w_.state_.fullScreen) {
+                w_.layout_.LeaveFullScreen();
             }
             return;
         default:
@@ -215,8 +216,8 @@ void CquovelDlg::OnPlayerKey(int key) {
     // Each key does what its button does, and only while the button could be pressed.
     const auto found = std::find_if(kKeySlots.begin(), kKeySlots.end(),
                                     [key](const KeySlot& k) { return k.key == key; });
-    if (found != kKeySlots.end() && bar_[static_cast<size_t>(found->slot)]->isEnabled()) {
-        OnCommand(kCommandBar + found->slot);
+    if (found != kKeySlots.end() && w_.ui_.bar[static_cast<size_t>(found->slot)]->isEnabled()) {
+        w_.OnCommand(kCommandBar + found->slot);
     }
 }
 

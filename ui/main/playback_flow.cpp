@@ -10,15 +10,16 @@
 #include <chrono>
 #include <filesystem>
 
+#include "files/c_filer_container_dlg.h"
 #include "files/file_manager_rules.h"
 #include "platform/memory.h"
 #include "recordings/names.h"
 #include "texts/trip_texts.h"
 #include "texts/ui_texts.h"
+#include "ui/child_windows/c_controller_dlg.h"
+#include "ui/child_windows/panel_placeholder.h"
 #include "ui/main/button_states.h"
-#include "ui/main/c_controller_dlg.h"
 #include "ui/main/c_quovel_dlg.h"
-#include "ui/main/panel_placeholder.h"
 #include "views/c_g_sensor_dlg.h"
 #include "views/c_info_dlg.h"
 #include "widgets/app_message.h"
@@ -55,210 +56,210 @@ bool Inside(const std::filesystem::path& path, const std::filesystem::path& fold
 
 }  // namespace
 
-uint32_t CquovelDlg::Advance(OpeningEvent event) {
-    const OpeningStep step = Step(flow_, event);
-    flow_ = step.state;
-    SyncBusyCursor();
+uint32_t PlaybackFlow::Advance(OpeningEvent event) {
+    const OpeningStep step = Step(opening_, event);
+    opening_ = step.state;
+    w_.layout_.SyncBusyCursor();
     return step.effects;
 }
 
-void CquovelDlg::StopWaiting() {
+void PlaybackFlow::StopWaiting() {
     timeoutTimer_.stop();
-    SetPanelsEnabled(true, true);
+    w_.layout_.SetPanelsEnabled(true, true);
 }
 
-void CquovelDlg::JoinOpeningThreads() {
+void PlaybackFlow::JoinOpeningThreads() {
     Join(openThread_);
     Join(prefetchThread_);
 }
 
-void CquovelDlg::ReleaseMovie() {
-    positionTimer_.stop();
-    refresh_ = {};
-    if (ctx_.PlayState != MovieState::kClosed) {
-        ops_.UnloadTrack(&ctx_);
-        ops_.CloseMovie(&ctx_);
+void PlaybackFlow::ReleaseMovie() {
+    w_.refresh_.positionTimer_.stop();
+    w_.refresh_.position_ = {};
+    if (w_.ctx_.PlayState != MovieState::kClosed) {
+        w_.ops_.UnloadTrack(&w_.ctx_);
+        w_.ops_.CloseMovie(&w_.ctx_);
         // The player's frames and threads are gone: what they left free goes back to the
         // system, off this thread (it takes a few milliseconds, and an opening may follow).
         QThreadPool::globalInstance()->start([] { ReturnFreeMemory(); });
     }
-    ctx_.MovieLoaded = 0;
+    w_.ctx_.MovieLoaded = 0;
     ShowRecording(nullptr);
 }
 
-void CquovelDlg::ShowRecording(RecordingData recording) {
+void PlaybackFlow::ShowRecording(RecordingData recording) {
     recording_ = std::move(recording);
-    graph_->SetRecording(recording_);
-    info_->SetRecording(recording_);
-    mapWrap_->SetRecording(recording_);
+    w_.ui_.graph->SetRecording(recording_);
+    w_.ui_.info->SetRecording(recording_);
+    w_.ui_.mapWrap->SetRecording(recording_);
 }
 
-void CquovelDlg::CloseRecording() {
-    seek_->SetMarkedRange(-1, -1);
-    seek_->SetRange(0, 0);
-    seek_->SetPos(0);
-    graph_->SetCursor(0, 0);
+void PlaybackFlow::CloseRecording() {
+    w_.ui_.seek->SetMarkedRange(-1, -1);
+    w_.ui_.seek->SetRange(0, 0);
+    w_.ui_.seek->SetPos(0);
+    w_.ui_.graph->SetCursor(0, 0);
     afterOpenTimer_.stop();
-    info_->SetRateText({});
+    w_.ui_.info->SetRateText({});
     ReleaseMovie();
     JoinOpeningThreads();
     Advance({OpeningEvent::kClosed});
-    movie_->RefreshPicture();
+    w_.ui_.movie->RefreshPicture();
     {
-        std::lock_guard lock(eventMutex_);
-        events_.clear();
+        std::lock_guard lock(w_.events_.mutex_);
+        w_.events_.points_.clear();
     }
-    graph_->SetActive(false);
-    info_->Reset();
-    engine::PrefetchTrack(&ctx_, nullptr);
+    w_.ui_.graph->SetActive(false);
+    w_.ui_.info->Reset();
+    engine::PrefetchTrack(&w_.ctx_, nullptr);
     currentIndex_ = -1;
-    files_->update();
-    pad_->DisableAll();
+    w_.ui_.files->update();
+    w_.ui_.pad->DisableAll();
 }
 
-void CquovelDlg::CloseRecordingViews() {
-    ops_.SetRate(&ctx_, 1);
+void PlaybackFlow::CloseRecordingViews() {
+    w_.ops_.SetRate(&w_.ctx_, 1);
     CloseRecording();
-    SetPlayButton(false);
+    w_.commands_.SetPlayButton(false);
     Advance({OpeningEvent::kStopped});
-    info_->update();
-    graph_->update();
-    if (!state_.enlarged) {
-        files_->update();
+    w_.ui_.info->update();
+    w_.ui_.graph->update();
+    if (!w_.state_.enlarged) {
+        w_.ui_.files->update();
     }
-    UpdateButtons();
+    w_.layout_.UpdateButtons();
 }
 
-void CquovelDlg::OnFolderSelected(QTreeWidgetItem* item) {
+void PlaybackFlow::OnFolderSelected(QTreeWidgetItem* item) {
     std::lock_guard lock(listMutex_);
-    if (ctx_.PlayState != MovieState::kClosed) {
-        if (ctx_.PlayState == MovieState::kPlaying) {
-            ops_.Pause(&ctx_);
+    if (w_.ctx_.PlayState != MovieState::kClosed) {
+        if (w_.ctx_.PlayState == MovieState::kPlaying) {
+            w_.ops_.Pause(&w_.ctx_);
         }
-        if (!flow_.insideEnd) {
-            ops_.Stop(&ctx_);
+        if (!opening_.insideEnd) {
+            w_.ops_.Stop(&w_.ctx_);
         }
-        if (!flow_.continuing) {
-            ops_.SetRate(&ctx_, 1);
+        if (!opening_.continuing) {
+            w_.ops_.SetRate(&w_.ctx_, 1);
         }
     }
     CloseRecording();
-    files_->ListFolder(item);
-    if (!flow_.insideEnd) {
-        ForgetClip();  // marks name rows of the list they were made on
-        SetPlayButton(false);
-        UpdateButtons();
+    w_.ui_.files->ListFolder(item);
+    if (!opening_.insideEnd) {
+        w_.clip_.ForgetClip();  // marks name rows of the list they were made on
+        w_.commands_.SetPlayButton(false);
+        w_.layout_.UpdateButtons();
     }
-    if (!files_->rows().empty()) {
+    if (!w_.ui_.files->rows().empty()) {
         CollectGroupTrack();
-        files_->SelectRow(0);
+        w_.ui_.files->SelectRow(0);
         return;
     }
     // An empty folder: playback runs on into the first following one with recordings, or ends
     // after the last folder.
-    if (flow_.continuing) {
+    if (opening_.continuing) {
         EndOfFolder();
     }
 }
 
-void CquovelDlg::CollectGroupTrack() {
+void PlaybackFlow::CollectGroupTrack() {
     // The recordings that share the first one's group make the map's group track.
-    const RecordingList& rows = files_->rows();
+    const RecordingList& rows = w_.ui_.files->rows();
     RecordingList group;
     for (const RecordingEntry& e : rows) {
         if (e.GroupKey == rows.front().GroupKey) {
             group.push_back(e);
         }
     }
-    engine::CollectAllTracks(&ctx_, group);
-    mapWrap_->SetListRoute(engine::ListRoute(&ctx_));
+    engine::CollectAllTracks(&w_.ctx_, group);
+    w_.ui_.mapWrap->SetListRoute(engine::ListRoute(&w_.ctx_));
 }
 
-void CquovelDlg::ListChosenFolder() {
-    if (files_->sourceKind() == SourceKind::kFile) {
-        if (!files_->rows().empty()) {
+void PlaybackFlow::ListChosenFolder() {
+    if (w_.ui_.files->sourceKind() == SourceKind::kFile) {
+        if (!w_.ui_.files->rows().empty()) {
             CollectGroupTrack();  // the file alone is its group
         }
-    } else if (files_->tree()->currentItem() != nullptr) {
-        OnFolderSelected(files_->tree()->currentItem());
+    } else if (w_.ui_.files->tree()->currentItem() != nullptr) {
+        OnFolderSelected(w_.ui_.files->tree()->currentItem());
     }
 }
 
-void CquovelDlg::OnRecordingSelected(int row) {
+void PlaybackFlow::OnRecordingSelected(int row) {
     std::lock_guard lock(listMutex_);
-    const int count = static_cast<int>(files_->rows().size());
+    const int count = static_cast<int>(w_.ui_.files->rows().size());
     if (row == currentIndex_ || row < 0 || row >= count) {
         return;
     }
     currentIndex_ = row;
-    state_.hasFix = false;
-    ApplyMapOrLogo();
+    w_.state_.hasFix = false;
+    w_.layout_.ApplyMapOrLogo();
     StartSelection(OpeningEvent{OpeningEvent::kSelected}, true);
 }
 
-void CquovelDlg::OnListFiltered(int keptRow) {
+void PlaybackFlow::OnListFiltered(int keptRow) {
     {
         std::lock_guard lock(listMutex_);
         currentIndex_ = keptRow;
     }
-    if (files_->rows().empty()) {
+    if (w_.ui_.files->rows().empty()) {
         // Nothing left to show.
-        if (ctx_.PlayState == MovieState::kPlaying) {
-            ops_.Pause(&ctx_);
+        if (w_.ctx_.PlayState == MovieState::kPlaying) {
+            w_.ops_.Pause(&w_.ctx_);
         }
         CloseRecordingViews();
-        info_->Reset();
+        w_.ui_.info->Reset();
         return;
     }
     CollectGroupTrack();
-    UpdateButtons();  // the previous and next recordings changed
+    w_.layout_.UpdateButtons();  // the previous and next recordings changed
 }
 
-void CquovelDlg::StartSelection(OpeningEvent event, bool clearInfo) {
-    if (ctx_.PlayState == MovieState::kPlaying || ctx_.PlayState == MovieState::kPaused) {
-        ops_.Stop(&ctx_);
-        SetPlayButton(false);
+void PlaybackFlow::StartSelection(OpeningEvent event, bool clearInfo) {
+    if (w_.ctx_.PlayState == MovieState::kPlaying || w_.ctx_.PlayState == MovieState::kPaused) {
+        w_.ops_.Stop(&w_.ctx_);
+        w_.commands_.SetPlayButton(false);
     }
-    positionTimer_.stop();
-    seek_->SetPos(0);
-    graph_->SetCursor(0, seek_->maximum() - seek_->minimum());
-    graph_->SetActive(false);
+    w_.refresh_.positionTimer_.stop();
+    w_.ui_.seek->SetPos(0);
+    w_.ui_.graph->SetCursor(0, w_.ui_.seek->maximum() - w_.ui_.seek->minimum());
+    w_.ui_.graph->SetActive(false);
     if (clearInfo) {
-        info_->Reset();
+        w_.ui_.info->Reset();
     }
     settleTimer_.stop();
     timeoutTimer_.stop();
     const uint32_t fx = Advance(event);
-    UpdateButtons();
+    w_.layout_.UpdateButtons();
     if (fx & kStartSettle) {
-        for (CSkinButton* b : bar_) {
+        for (CSkinButton* b : w_.ui_.bar) {
             b->setEnabled(false);
         }
         // The list stays usable while the selection settles, so that moving on through it
         // quickly opens only the recording it rests on.
-        SetPanelsEnabled(false, true);
+        w_.layout_.SetPanelsEnabled(false, true);
         timeoutTimer_.start();
         settleTimer_.start();
     }
-    if ((fx & kResetRate) && ctx_.RateCode != 1) {
-        ops_.SetRate(&ctx_, 1);
+    if ((fx & kResetRate) && w_.ctx_.RateCode != 1) {
+        w_.ops_.SetRate(&w_.ctx_, 1);
     }
 }
 
-bool CquovelDlg::OpenRecording(const std::string& path) {
+bool PlaybackFlow::OpenRecording(const std::string& path) {
     {
         std::lock_guard lock(listMutex_);
         openPath_ = path;
     }
     Advance({OpeningEvent::kOpen});
     ReleaseMovie();
-    graph_->SetActive(false);
-    graph_->update();
-    for (CSkinButton* b : bar_) {
+    w_.ui_.graph->SetActive(false);
+    w_.ui_.graph->update();
+    for (CSkinButton* b : w_.ui_.bar) {
         b->setEnabled(false);
     }
-    SetPanelsEnabled(false, false);
-    if (ops_.OpenMovie(&ctx_, path.c_str()) != 1) {
+    w_.layout_.SetPanelsEnabled(false, false);
+    if (w_.ops_.OpenMovie(&w_.ctx_, path.c_str()) != 1) {
         Advance({OpeningEvent::kOpenRefused});
         return false;
     }
@@ -268,23 +269,23 @@ bool CquovelDlg::OpenRecording(const std::string& path) {
     return true;
 }
 
-std::string CquovelDlg::OpenPath() {
+std::string PlaybackFlow::OpenPath() {
     std::lock_guard lock(listMutex_);
     return openPath_;
 }
 
-void CquovelDlg::GiveUpOpening() {
+void PlaybackFlow::GiveUpOpening() {
     StopWaiting();
     for (int slot = 0; slot < kButtonCount; ++slot) {
-        bar_[static_cast<size_t>(slot)]->setEnabled(slot == 12);  // browse alone
+        w_.ui_.bar[static_cast<size_t>(slot)]->setEnabled(slot == 12);  // browse alone
     }
 }
 
-void CquovelDlg::OnSettleTimer() {
+void PlaybackFlow::OnSettleTimer() {
     std::string path;
     {
         std::lock_guard lock(listMutex_);
-        const RecordingList& rows = files_->rows();
+        const RecordingList& rows = w_.ui_.files->rows();
         if (currentIndex_ >= 0 && currentIndex_ < static_cast<int>(rows.size())) {
             path = rows[static_cast<size_t>(currentIndex_)].Path;
         }
@@ -292,64 +293,64 @@ void CquovelDlg::OnSettleTimer() {
     const uint32_t fx = Advance({.kind = OpeningEvent::kSettled, .hasPath = !path.empty()});
     if (fx & kStopWaiting) {
         StopWaiting();
-        UpdateButtons();
+        w_.layout_.UpdateButtons();
     }
     if ((fx & kOpenRecording) && !OpenRecording(path)) {
         OnOpenFailed();
     }
 }
 
-void CquovelDlg::OnPlayerFailed() {
+void PlaybackFlow::OnPlayerFailed() {
     // The file's structure was sound, its pictures are not: the opening ends now, with the
     // message, instead of at the selection's time limit.
-    ctx_.OpenProblem = VideoProblem::kCannotDecode;
+    w_.ctx_.OpenProblem = VideoProblem::kCannotDecode;
     ReleaseMovie();
     OnOpenFailed();
 }
 
-void CquovelDlg::OnOpenFailed() {
-    map_->hide();
+void PlaybackFlow::OnOpenFailed() {
+    w_.ui_.map->hide();
     bool later = false;
     {
         std::lock_guard lock(listMutex_);
-        later = currentIndex_ + 1 < static_cast<int>(files_->rows().size());
+        later = currentIndex_ + 1 < static_cast<int>(w_.ui_.files->rows().size());
     }
     const uint32_t fx = Advance(
         {.kind = OpeningEvent::kOpenFailed, .later = later, .nextFolder = NextFolder() != nullptr});
     GiveUpOpening();
-    SetEnlarged(false);
+    w_.layout_.SetEnlarged(false);
     if (fx & kNextFolder) {
         EndOfFolder();
     } else {
         // Later recordings wait, or nothing follows (a single file, the last folder): the
         // message says why, a file cut short, sound only, ...
-        ShowMessage(this, Message::kOpenFailed, VideoProblemText(ctx_.OpenProblem));
+        ShowMessage(&w_, Message::kOpenFailed, VideoProblemText(w_.ctx_.OpenProblem));
     }
 }
 
-void CquovelDlg::OnSelectTimeout() {
+void PlaybackFlow::OnSelectTimeout() {
     if (Advance({OpeningEvent::kTimedOut}) & kGiveUp) {
         GiveUpOpening();
     }
 }
 
-void CquovelDlg::OnPlayerOpened() {
-    if (ctx_.PlayState == MovieState::kClosed ||
+void PlaybackFlow::OnPlayerOpened() {
+    if (w_.ctx_.PlayState == MovieState::kClosed ||
         !(Advance({OpeningEvent::kPlayerOpened}) & kReadTrack)) {
         return;  // the notice of a player closed since
     }
     settleTimer_.stop();
-    UpdateRateLabel();
-    if (!state_.fullScreen) {
-        SendViewAspect();
+    w_.layout_.UpdateRateLabel();
+    if (!w_.state_.fullScreen) {
+        w_.layout_.SendViewAspect();
     }
-    pad_->SetButtonsEnabled(PadButtonStates(state_.projection, false));
+    w_.ui_.pad->SetButtonsEnabled(PadButtonStates(w_.state_.projection, false));
     Join(openThread_);
     // The track is read a moment after the player opened, so as not to slow the player's own
     // start: a timer here on the window thread, then the reading on a thread of its own.
-    const int64_t generation = flow_.generation;
-    QTimer::singleShot(kPrefetchDelay, this, [this, generation] {
-        if (generation != flow_.generation || ctx_.PlayState == MovieState::kClosed) {
+    const int64_t generation = opening_.generation;
+    QTimer::singleShot(kPrefetchDelay, &w_, [this, generation] {
+        if (generation != opening_.generation || w_.ctx_.PlayState == MovieState::kClosed) {
             return;  // another selection since, or closed
         }
         // The path is copied here, not on the thread: the window joins the thread while it
@@ -360,14 +361,14 @@ void CquovelDlg::OnPlayerOpened() {
         }
         Join(openThread_);
         openThread_ = std::thread([this, generation, path] {
-            engine::PrefetchTrack(&ctx_, path.c_str());
-            PostAppMessage(this, UWM_OPEN_READY, static_cast<intptr_t>(generation), 0);
+            engine::PrefetchTrack(&w_.ctx_, path.c_str());
+            PostAppMessage(&w_, UWM_OPEN_READY, static_cast<intptr_t>(generation), 0);
         });
     });
 }
 
-void CquovelDlg::OnOpenReady(intptr_t generation) {
-    if (ctx_.PlayState == MovieState::kClosed) {
+void PlaybackFlow::OnOpenReady(intptr_t generation) {
+    if (w_.ctx_.PlayState == MovieState::kClosed) {
         return;
     }
     uint32_t fx = Advance({.kind = OpeningEvent::kTrackRead, .generation = generation});
@@ -377,87 +378,87 @@ void CquovelDlg::OnOpenReady(intptr_t generation) {
     if (fx & kStopWaiting) {
         StopWaiting();
     }
-    UpdateButtons();
-    const bool ok = ops_.LoadTrack(&ctx_, OpenPath().c_str()) == 1;
+    w_.layout_.UpdateButtons();
+    const bool ok = w_.ops_.LoadTrack(&w_.ctx_, OpenPath().c_str()) == 1;
     fx = Advance({.kind = OpeningEvent::kTrackLoaded, .ok = ok});
     if (!ok) {
         return;
     }
-    ctx_.MovieLoaded = 1;
-    ops_.SetVolume(&ctx_, state_.volume);
-    ops_.SetRate(&ctx_, ctx_.RateCode);
+    w_.ctx_.MovieLoaded = 1;
+    w_.ops_.SetVolume(&w_.ctx_, w_.state_.volume);
+    w_.ops_.SetRate(&w_.ctx_, w_.ctx_.RateCode);
     if (fx & kPlay) {
-        ops_.Play(&ctx_);
+        w_.ops_.Play(&w_.ctx_);
     }
-    SetPlayButton(ctx_.PlayState == MovieState::kPlaying);
-    UpdateButtons();
+    w_.commands_.SetPlayButton(w_.ctx_.PlayState == MovieState::kPlaying);
+    w_.layout_.UpdateButtons();
     afterOpenTimer_.start();
 }
 
-void CquovelDlg::ApplyProjection(const CameraInfo& camera) {
-    if (!state_.threeD) {
-        state_.projection = 2;
+void PlaybackFlow::ApplyProjection(const CameraInfo& camera) {
+    if (!w_.state_.threeD) {
+        w_.state_.projection = 2;
     } else if (camera.Mode == 'D') {
         // A two-part picture is shown flat; the projection chosen before comes back after it.
-        if (state_.projection != 1) {
-            state_.savedProjection = state_.projection;
-            state_.savedWide = state_.wide;
-            ResetZoom();
+        if (w_.state_.projection != 1) {
+            w_.state_.savedProjection = w_.state_.projection;
+            w_.state_.savedWide = w_.state_.wide;
+            w_.layout_.ResetZoom();
         }
-        state_.projection = 1;
-        state_.aspect = true;
-        state_.wide = false;
-    } else if (camera.Mode == 'R' && state_.projection == 1) {
-        state_.projection = state_.savedProjection;
-        state_.wide = state_.savedWide;
+        w_.state_.projection = 1;
+        w_.state_.aspect = true;
+        w_.state_.wide = false;
+    } else if (camera.Mode == 'R' && w_.state_.projection == 1) {
+        w_.state_.projection = w_.state_.savedProjection;
+        w_.state_.wide = w_.state_.savedWide;
     }
-    SetProjection(state_.projection, state_.wide);
-    ops_.SetAspectMode(&ctx_, state_.aspect ? 1 : 0);
-    if (ctx_.PlayState != MovieState::kPlaying) {
-        ops_.SeekFrame(&ctx_, 0);
+    w_.layout_.SetProjection(w_.state_.projection, w_.state_.wide);
+    w_.ops_.SetAspectMode(&w_.ctx_, w_.state_.aspect ? 1 : 0);
+    if (w_.ctx_.PlayState != MovieState::kPlaying) {
+        w_.ops_.SeekFrame(&w_.ctx_, 0);
     }
-    UpdateButtons();
+    w_.layout_.UpdateButtons();
 }
 
-void CquovelDlg::OnAfterOpen() {
-    if (ctx_.PlayState == MovieState::kClosed || ctx_.MovieLoaded == 0 ||
+void PlaybackFlow::OnAfterOpen() {
+    if (w_.ctx_.PlayState == MovieState::kClosed || w_.ctx_.MovieLoaded == 0 ||
         !(Advance({OpeningEvent::kAfterOpen}) & kPublish)) {
         return;
     }
-    engine::PublishTrack(&ctx_);
-    ShowRecording(engine::PublishedRecording(&ctx_));
+    engine::PublishTrack(&w_.ctx_);
+    ShowRecording(engine::PublishedRecording(&w_.ctx_));
     // Without sensor records (a clip of another program) the projection stays as it is, but
     // the picture is placed and shown all the same.
     ApplyProjection(recording_ && !recording_->gps.empty() ? recording_->camera : CameraInfo{});
-    seek_->SetRange(0, static_cast<int>(ops_.GetFrameCount(&ctx_)));
-    RefreshClipBand();
-    graph_->SetActive(true);
-    BuildEventPoints();
-    SendTrackToMap();
-    UpdateRateLabel();
-    ops_.SetVolume(&ctx_, state_.volume);
-    RefreshViewsAt(0);
-    mapWrap_->MoveMarker();
-    refresh_.seekTarget = -1;
-    positionTimer_.start();
-    PlacePicture();
-    SendViewAspect();
-    ops_.Repaint(&ctx_);
-    ApplyMapOrLogo();
+    w_.ui_.seek->SetRange(0, static_cast<int>(w_.ops_.GetFrameCount(&w_.ctx_)));
+    w_.clip_.RefreshClipBand();
+    w_.ui_.graph->SetActive(true);
+    w_.events_.BuildEventPoints();
+    w_.events_.SendTrackToMap();
+    w_.layout_.UpdateRateLabel();
+    w_.ops_.SetVolume(&w_.ctx_, w_.state_.volume);
+    w_.refresh_.RefreshViewsAt(0);
+    w_.ui_.mapWrap->MoveMarker();
+    w_.refresh_.position_.seekTarget = -1;
+    w_.refresh_.positionTimer_.start();
+    w_.layout_.PlacePicture();
+    w_.layout_.SendViewAspect();
+    w_.ops_.Repaint(&w_.ctx_);
+    w_.layout_.ApplyMapOrLogo();
     StartPrefetch();
     // After a file job, the recording it closed goes back to where it was.
-    if (jobView_.resumeFrame > 0 && ctx_.Track.Path == jobView_.resumePath) {
-        SeekTo(jobView_.resumeFrame);
+    if (w_.jobs_.view_.resumeFrame > 0 && OpenPath() == w_.jobs_.view_.resumePath) {
+        w_.refresh_.SeekTo(w_.jobs_.view_.resumeFrame);
     }
-    jobView_.resumeFrame = -1;
+    w_.jobs_.view_.resumeFrame = -1;
 }
 
-void CquovelDlg::StartPrefetch() {
+void PlaybackFlow::StartPrefetch() {
     Join(prefetchThread_);
     std::string next;
     {
         std::lock_guard lock(listMutex_);
-        const RecordingList& rows = files_->rows();
+        const RecordingList& rows = w_.ui_.files->rows();
         if (currentIndex_ >= 0 && currentIndex_ + 1 < static_cast<int>(rows.size())) {
             next = rows[static_cast<size_t>(currentIndex_ + 1)].Path;
         }
@@ -465,18 +466,18 @@ void CquovelDlg::StartPrefetch() {
     if (next.empty()) {
         return;
     }
-    prefetchThread_ = std::thread([this, next] { engine::PrefetchTrack(&ctx_, next.c_str()); });
+    prefetchThread_ = std::thread([this, next] { engine::PrefetchTrack(&w_.ctx_, next.c_str()); });
 }
 
-void CquovelDlg::AdvanceTo(int index, bool forward) {
+void PlaybackFlow::AdvanceTo(int index, bool forward) {
     currentIndex_ = index;
-    files_->SelectRow(index);  // the list's notice finds the index current and does nothing
-    seek_->SetPos(0);
+    w_.ui_.files->SelectRow(index);  // the list's notice finds the index current and does nothing
+    w_.ui_.seek->SetPos(0);
     StartSelection({.kind = OpeningEvent::kAdvanced, .ok = forward}, false);
 }
 
-QTreeWidgetItem* CquovelDlg::NextFolder() const {
-    const QTreeWidgetItem* item = files_->tree()->currentItem();
+QTreeWidgetItem* PlaybackFlow::NextFolder() const {
+    const QTreeWidgetItem* item = w_.ui_.files->tree()->currentItem();
     if (item == nullptr) {
         return nullptr;
     }
@@ -485,44 +486,44 @@ QTreeWidgetItem* CquovelDlg::NextFolder() const {
         const int i = parent->indexOfChild(const_cast<QTreeWidgetItem*>(item));
         return i + 1 < parent->childCount() ? parent->child(i + 1) : nullptr;
     }
-    const QTreeWidget* tree = files_->tree();
+    const QTreeWidget* tree = w_.ui_.files->tree();
     const int i = tree->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item));
     return i + 1 < tree->topLevelItemCount() ? tree->topLevelItem(i + 1) : nullptr;
 }
 
-void CquovelDlg::OnPlayerEnded() {
-    if (flow_.ignoreEnds || ctx_.PlayState == MovieState::kClosed) {
+void PlaybackFlow::OnPlayerEnded() {
+    if (opening_.ignoreEnds || w_.ctx_.PlayState == MovieState::kClosed) {
         return;
     }
     uint32_t fx = kNoEffect;
     {
         std::unique_lock lock(listMutex_);
-        const int count = static_cast<int>(files_->rows().size());
+        const int count = static_cast<int>(w_.ui_.files->rows().size());
         const bool current = currentIndex_ >= 0 && currentIndex_ < count;
         fx = Advance({.kind = OpeningEvent::kEnded,
                       .later = current && currentIndex_ + 1 < count,
                       .nextFolder = NextFolder() != nullptr,
                       .current = current});
-        movie_->StopTimers();
-        pad_->Stop();
-        ops_.CommitDrag(&ctx_);
+        w_.ui_.movie->StopTimers();
+        w_.ui_.pad->Stop();
+        w_.ops_.CommitDrag(&w_.ctx_);
         if (fx & kAdvance) {
             AdvanceTo(currentIndex_ + 1, true);
         }
         if (fx & kPauseForFolder) {
-            ops_.Pause(&ctx_);
-            ops_.SetVolume(&ctx_, state_.volume);
-            UpdateRateLabel();
+            w_.ops_.Pause(&w_.ctx_);
+            w_.ops_.SetVolume(&w_.ctx_, w_.state_.volume);
+            w_.layout_.UpdateRateLabel();
         }
         if (fx & kRestartLast) {
-            if (ctx_.RateCode != 1) {
-                ops_.SetRate(&ctx_, 1);
+            if (w_.ctx_.RateCode != 1) {
+                w_.ops_.SetRate(&w_.ctx_, 1);
             }
             const int last = currentIndex_;
             currentIndex_ = -1;
             OnRecordingSelected(last);
             Advance({OpeningEvent::kEndHandled});  // the play button follows the stop
-            StopPlayback();
+            w_.commands_.StopPlayback();
         }
     }
     if (fx & kNextFolder) {
@@ -534,10 +535,10 @@ void CquovelDlg::OnPlayerEnded() {
     Advance({OpeningEvent::kEndHandled});
 }
 
-void CquovelDlg::EndOfFolder() {
+void PlaybackFlow::EndOfFolder() {
     if (QTreeWidgetItem* next = NextFolder()) {
         // Listing the next folder selects its first recording, which plays on its own.
-        files_->tree()->setCurrentItem(next);
+        w_.ui_.files->tree()->setCurrentItem(next);
         return;
     }
     if (Advance({OpeningEvent::kFolderEnded}) & kEndRun) {
@@ -545,45 +546,45 @@ void CquovelDlg::EndOfFolder() {
     }
 }
 
-void CquovelDlg::EndRun() {
-    SetEnlarged(false);
-    if (state_.fullScreen) {
-        LeaveFullScreen();
+void PlaybackFlow::EndRun() {
+    w_.layout_.SetEnlarged(false);
+    if (w_.state_.fullScreen) {
+        w_.layout_.LeaveFullScreen();
     } else {
-        files_->SetLayout(state_.layout);
+        w_.ui_.files->SetLayout(w_.state_.layout);
     }
 }
 
-void CquovelDlg::OnSourceLost() {
-    const std::string lost = files_->treeRoot();
+void PlaybackFlow::OnSourceLost() {
+    const std::string lost = w_.ui_.files->treeRoot();
     // A job stops after the file it is at; its end reports the loss and brings the controls
     // back.
-    jobs_.LoseSource();
-    if (ctx_.PlayState == MovieState::kPlaying) {
-        ops_.Pause(&ctx_);
+    w_.jobs_.runner_.LoseSource();
+    if (w_.ctx_.PlayState == MovieState::kPlaying) {
+        w_.ops_.Pause(&w_.ctx_);
     }
-    ops_.Stop(&ctx_);
-    ops_.SetRate(&ctx_, 1);
+    w_.ops_.Stop(&w_.ctx_);
+    w_.ops_.SetRate(&w_.ctx_, 1);
     settleTimer_.stop();
     timeoutTimer_.stop();
     Advance({OpeningEvent::kSourceLost});
-    if (!jobs_.running()) {
-        SetPanelsEnabled(true, true);
+    if (!w_.jobs_.runner_.running()) {
+        w_.layout_.SetPanelsEnabled(true, true);
     }
     CloseRecording();
-    SetPlayButton(false);
-    UpdateButtons();
-    files_->update();
-    state_.csvAvailable = false;
-    SetEnlarged(false);
-    if (state_.fullScreen) {
-        LeaveFullScreen();
+    w_.commands_.SetPlayButton(false);
+    w_.layout_.UpdateButtons();
+    w_.ui_.files->update();
+    w_.state_.csvAvailable = false;
+    w_.layout_.SetEnlarged(false);
+    if (w_.state_.fullScreen) {
+        w_.layout_.LeaveFullScreen();
     }
     // The program ran from the pulled card: nothing of it can be trusted to load any more.
-    if (!lost.empty() && !options_.executablePath.empty() &&
-        Inside(options_.executablePath, lost)) {
-        ShutDown();
-        QDialog::done(0);
+    if (!lost.empty() && !w_.options_.executablePath.empty() &&
+        Inside(w_.options_.executablePath, lost)) {
+        w_.ShutDown();
+        w_.QDialog::done(0);
         QCoreApplication::quit();
     }
 }

@@ -92,11 +92,13 @@ bool FramePresenter::Deliver(const VideoFrame& frame, const std::atomic<bool>& a
                     *held = true;
                     return true;
                 }
+                resting_ = true;
                 return false;
             }
             pool_.TakeSample(&slot);
             return slot.has_value();
         });
+        resting_ = false;
         if (!slot) {
             return false;
         }

@@ -87,6 +87,8 @@ class FramePresenter : public SchedulerCallback {
     // Runs a view operation on the model where it draws (the scheduler thread).
     int WithModel(const std::function<int(CSphereModel&)>& op);
     int64_t lastPresentedIndex() const { return lastIndex_.load(); }
+    // The decoder waits here for a start, a step or a seek, with its look-ahead done: it rests.
+    bool decoderResting() const { return resting_.load(); }
     // When the last frame was drawn (steady clock).
     std::chrono::steady_clock::time_point lastPresentTime() const {
         return std::chrono::steady_clock::time_point(
@@ -116,6 +118,7 @@ class FramePresenter : public SchedulerCallback {
     bool endRequested_ = false;
     std::function<void()> ended_;
     std::atomic<int64_t> presented_{0}, late_{0}, lastIndex_{-1}, lastFrameTime_{-1};
+    std::atomic<bool> resting_{false};
     std::atomic<int64_t> repaints_{0};
     std::atomic<std::chrono::steady_clock::rep> lastTime_{0};
     bool hold_ = false;

@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "recordings/sensor_track.h"
 #include "texts/trip_texts.h"
 #include "texts/ui_texts.h"
 
@@ -21,15 +20,6 @@ const QColor kText(0xf4, 0xf6, 0xf8);
 // changes from record to record, as the graph draws them, and an impact reaches about that.
 constexpr int kTraceSamples = 100;
 constexpr double kTraceRangeG = 0.5;
-
-const GSample* SampleAt(const OverlayTrack& track, int64_t frame) {
-    if (frame < 0 || frame >= static_cast<int64_t>(track.frameIndex.size())) {
-        return nullptr;
-    }
-    const int32_t i = track.frameIndex[static_cast<size_t>(frame)];
-    return i >= 0 && i < static_cast<int32_t>(track.g.size()) ? &track.g[static_cast<size_t>(i)]
-                                                              : nullptr;
-}
 
 QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -48,44 +38,13 @@ QFont Pixels(double pixels, bool bold = false) {
 
 }  // namespace
 
-OverlayTrack ReadOverlayTrack(const std::string& path) {
-    OverlayTrack out;
-    const VideoTrackInfo video = ReadVideoTrack(path);
-    if (!video.times) {
-        return out;
-    }
-    const FrameTimes& times = *video.times;
-    out.frameDurationMs = static_cast<float>(times.MeanDurationMs());
-    TrackReader reader;
-    reader.ScanMutex = &FindMutex();
-    if (!ParseTrack(reader, path)) {
-        return out;
-    }
-    reader.FrameDurationMs = out.frameDurationMs;
-    if (!BuildFrameIndex(reader, times)) {
-        return out;
-    }
-    out.g = std::move(reader.GSamples);
-    out.gps = std::move(reader.GpsSamples);
-    out.frameIndex = std::move(reader.FrameIndex);
-    // The trip panel's clock starts at the first GPS record, as the viewer's does.
-    if (!out.gps.empty()) {
-        out.start = out.gps.front().Time;
-        out.hasStart = !out.start.IsZero();
-    }
-    return out;
-}
-
-OverlayTexts OverlayTextsAt(const OverlayTrack& track, int64_t frame) {
+OverlayTexts OverlayTextsAt(const RecordingSnapshot& track, int64_t frame) {
     OverlayTexts t;
     t.date = Text(
         FrameDateText(track.start, track.hasStart, static_cast<int>(frame), track.frameDurationMs)
             .value_or("----/--/-- --:--:--"));
-    const GSample* g = SampleAt(track, frame);
-    const GpsSample* fix = nullptr;
-    if (g != nullptr && g->GpsLink >= 0 && g->GpsLink < static_cast<int32_t>(track.gps.size())) {
-        fix = &track.gps[static_cast<size_t>(g->GpsLink)];
-    }
+    const GSample* g = track.SampleAt(frame);
+    const GpsSample* fix = track.FixOf(g);
     t.speed = Text(SpeedText(fix != nullptr && fix->Valid != 0, fix != nullptr ? fix->Speed : -1.0)
                        .value_or("--- "))
                   .trimmed() +
@@ -98,8 +57,8 @@ OverlayTexts OverlayTextsAt(const OverlayTrack& track, int64_t frame) {
     return t;
 }
 
-void DrawClipOverlay(QImage& picture, const OverlayTrack& track, int64_t frame,
-                     const OverlayTrack* previous) {
+void DrawClipOverlay(QImage& picture, const RecordingSnapshot& track, int64_t frame,
+                     const RecordingSnapshot* previous) {
     const double s = picture.height() / 720.0;  // laid out for 720 lines, scaled to the clip
     const OverlayTexts texts = OverlayTextsAt(track, frame);
     QPainter p(&picture);
@@ -126,7 +85,7 @@ void DrawClipOverlay(QImage& picture, const OverlayTrack& track, int64_t frame,
     const QRectF box(picture.width() - 16 * s - 300 * s, band.top() + 8 * s, 300 * s, 60 * s);
     p.setPen(QPen(QColor(255, 255, 255, 90), std::max(1.0, s)));
     p.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
-    const GSample* now = SampleAt(track, frame);
+    const GSample* now = track.SampleAt(frame);
     if (now == nullptr) {
         return;
     }
@@ -162,16 +121,18 @@ void DrawClipOverlay(QImage& picture, const OverlayTrack& track, int64_t frame,
     }
 }
 
-std::function<void(QImage&, size_t, int64_t)> OverlayDecorator(std::vector<std::string> inputs) {
-    auto tracks = std::make_shared<std::vector<std::optional<OverlayTrack>>>(inputs.size());
-    return [inputs = std::move(inputs), tracks](QImage& picture, size_t k, int64_t frame) {
+std::function<void(QImage&, size_t, int64_t)> OverlayDecorator(std::vector<std::string> inputs,
+                                                               RecordingData open) {
+    auto tracks = std::make_shared<std::vector<RecordingData>>(inputs.size());
+    return [inputs = std::move(inputs), open, tracks](QImage& picture, size_t k, int64_t frame) {
         // The one before too, for the trace's run across the cut.
         for (size_t j = k > 0 ? k - 1 : 0; j <= k; ++j) {
             if (!(*tracks)[j]) {
-                (*tracks)[j] = ReadOverlayTrack(inputs[j]);
+                (*tracks)[j] =
+                    open && open->path == inputs[j] ? open : ReadRecordingSnapshot(inputs[j]);
             }
         }
-        DrawClipOverlay(picture, *(*tracks)[k], frame, k > 0 ? &*(*tracks)[k - 1] : nullptr);
+        DrawClipOverlay(picture, *(*tracks)[k], frame, k > 0 ? (*tracks)[k - 1].get() : nullptr);
     };
 }
 

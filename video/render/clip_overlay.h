@@ -9,25 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_time.h"
-#include "recordings/frame_times.h"
-#include "recordings/track_reader.h"
+#include "engine/recording_snapshot.h"
 
 namespace tavrilo {
-
-// One recording's sensor records tied to its pictures, for the overlay.
-struct OverlayTrack {
-    std::vector<GSample> g;
-    std::vector<GpsSample> gps;
-    std::vector<int32_t> frameIndex;  // one G-sample index per picture, -1 for none
-    SystemTime start;                 // the first GPS record's time
-    bool hasStart = false;
-    float frameDurationMs = 0;
-};
-
-// Reads the sensor records of `path` tied to its pictures. A recording without records (or
-// without readable pictures) gives an empty track: its overlay shows the placeholders.
-OverlayTrack ReadOverlayTrack(const std::string& path);
 
 // What the overlay writes for picture `frame` (the texts of the trip panel; placeholders where
 // a value is missing).
@@ -35,16 +19,18 @@ struct OverlayTexts {
     QString date, speed;
     std::array<QString, 3> g;
 };
-OverlayTexts OverlayTextsAt(const OverlayTrack& track, int64_t frame);
+OverlayTexts OverlayTextsAt(const RecordingSnapshot& track, int64_t frame);
 
 // Draws the overlay for picture `frame` of `track` along the bottom of `picture`; the trace
 // runs on from the end of `previous` (the recording before, or null) early in `track`.
-void DrawClipOverlay(QImage& picture, const OverlayTrack& track, int64_t frame,
-                     const OverlayTrack* previous = nullptr);
+void DrawClipOverlay(QImage& picture, const RecordingSnapshot& track, int64_t frame,
+                     const RecordingSnapshot* previous = nullptr);
 
 // What an export of `inputs` calls for each picture (recording index, its picture): draws the
-// overlay, reading each recording's records once, when its first picture comes. For one
-// export on one thread.
-std::function<void(QImage&, size_t, int64_t)> OverlayDecorator(std::vector<std::string> inputs);
+// overlay from each recording's snapshot: `open` for the recording it names (the one the
+// viewer has open), read once for the others when their first picture comes. For one export
+// on one thread.
+std::function<void(QImage&, size_t, int64_t)> OverlayDecorator(std::vector<std::string> inputs,
+                                                               RecordingData open = nullptr);
 
 }  // namespace tavrilo

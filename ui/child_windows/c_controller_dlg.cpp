@@ -1,4 +1,4 @@
-#include "ui/main/c_controller_dlg.h"
+#include "ui/child_windows/c_controller_dlg.h"
 
 #include <QPainter>
 #include <chrono>

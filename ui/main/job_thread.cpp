@@ -1,4 +1,4 @@
-#include "ui/main/file_job_runner.h"
+#include "ui/main/job_thread.h"
 
 #include "ui/main/window_message_ids.h"
 #include "widgets/app_message.h"

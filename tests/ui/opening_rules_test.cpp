@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "ui/main/opening_sequence.h"
+#include "ui/main/opening_rules.h"
 
 namespace tavrilo {
 namespace {

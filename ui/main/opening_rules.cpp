@@ -1,4 +1,4 @@
-#include "ui/main/opening_sequence.h"
+#include "ui/main/opening_rules.h"
 
 namespace tavrilo {
 

@@ -1,4 +1,4 @@
-#include "ui/main/c_movie_static.h"
+#include "ui/child_windows/c_movie_static.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -9,7 +9,7 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 
-#include "ui/main/movie_interaction.h"
+#include "ui/child_windows/movie_interaction.h"
 #include "video/present/player.h"
 #include "video/render/present_engine.h"
 #include "widgets/app_message.h"

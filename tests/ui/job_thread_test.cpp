@@ -8,8 +8,8 @@
 #include <atomic>
 #include <vector>
 
-#include "../support/wait.h"
-#include "ui/main/file_job_runner.h"
+#include "tests/support/wait.h"
+#include "ui/main/job_thread.h"
 #include "ui/main/window_message_ids.h"
 #include "widgets/app_message.h"
 #include "widgets/messages.h"
@@ -116,14 +116,12 @@ TEST(FileJobRunner, ALostSourceStopsTheJobAndEndsWithItsMessageUnlessItFinished)
         Inbox inbox;
         FileJobRunner runner(&inbox, {});
         std::atomic<bool> started{false};
-        std::atomic<int> files{0};
+        std::atomic<bool> sawStop{false};
         ASSERT_TRUE(runner.Start(
             [&](JobReporter& r) {
                 started = true;
-                while (r.Going() && files < 100000) {
-                    ++files;
-                    std::this_thread::sleep_for(std::chrono::microseconds(100));
-                }
+                // At work until it is told to stop.
+                sawStop = test::WaitUntil([&] { return !r.Going(); });
                 if (c.finishes) {
                     r.AnnounceCompletion();
                 }
@@ -134,7 +132,7 @@ TEST(FileJobRunner, ALostSourceStopsTheJobAndEndsWithItsMessageUnlessItFinished)
         runner.LoseSource();
         EXPECT_TRUE(runner.sourceLost());
         ASSERT_TRUE(inbox.WaitForEnd());
-        EXPECT_LT(files.load(), 100000) << "the job saw that it should stop";
+        EXPECT_TRUE(sawStop.load()) << "the job saw that it should stop";
         const FileJobRunner::Outcome out = runner.Finish();
         EXPECT_EQ(out.failure, c.expected);
         EXPECT_EQ(out.announced, c.finishes);
@@ -149,9 +147,7 @@ TEST(FileJobRunner, StoppingWaitsForTheJobAndALossWithoutAJobChangesNothing) {
     std::atomic<bool> ended{false};
     ASSERT_TRUE(runner.Start(
         [&](JobReporter& r) {
-            while (r.Going()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            test::WaitUntil([&] { return !r.Going(); });
             ended = true;
             return JobEnd::kDone;
         },

@@ -1,4 +1,4 @@
-#include "ui/main/window_layout.h"
+#include "ui/main/layout_rects.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/main/c_movie_menu.h"
+#include "ui/child_windows/c_movie_menu.h"
 
 #include <QPainter>
 #include <QProxyStyle>

@@ -1,4 +1,4 @@
-#include "ui/main/panel_placeholder.h"
+#include "ui/child_windows/panel_placeholder.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ui/main/movie_interaction.h"
+#include "ui/child_windows/movie_interaction.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "ui/main/c_clip_export_dlg.h"
+#include "ui/child_windows/c_clip_export_dlg.h"
 
 #include <QPainter>
 #include <QPushButton>
