@@ -117,10 +117,14 @@ TEST_F(Desktop, EveryPlayerKeyWorksAfterEveryFirstClick) {
         {"volume clicked", [&] { Click(Middle(window->ui().volumeSlider)); }},
         {"filter clicked twice",
          [&] {
-             // The second once the first's opening is over: the filters wait for it.
+             // The second once the first's opening is over: the filters wait for it. The
+             // first was taken in when its button shows it; the list's notices come queued
+             // behind it.
              Click(Middle(files->filterButton(0)));
-             Settle([&] { return !window->flow().busy() && window->flow().loaded(); },
-                    std::chrono::seconds(10));
+             ASSERT_TRUE(Settle([&] { return !files->filterButton(0)->isChecked(); }));
+             QApplication::processEvents();
+             ASSERT_TRUE(Settle([&] { return !window->flow().busy() && window->flow().loaded(); },
+                                std::chrono::seconds(10)));
              Click(Middle(files->filterButton(0)));
          }},
         {"next button clicked", [&] { Click(Middle(window->ui().barButton(5))); }},
