@@ -25,11 +25,7 @@
 namespace {
 
 // A window manager has announced itself on the root window (the EWMH check window).
-bool WindowManagerRunning() {
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr) {
-        return false;
-    }
+bool WindowManagerRunning(Display* d) {
     const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
     bool found = false;
     if (check != None) {
@@ -45,11 +41,10 @@ bool WindowManagerRunning() {
             XFree(data);
         }
     }
-    XCloseDisplay(d);
     return found;
 }
 
-pid_t StartWindowManager() {
+pid_t StartWindowManager(Display* display) {
     const pid_t pid = fork();
     if (pid == 0) {
         execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
@@ -63,7 +58,7 @@ pid_t StartWindowManager() {
         [&] {
             int status = 0;
             ended = waitpid(pid, &status, WNOHANG) == pid;
-            return ended || WindowManagerRunning();
+            return ended || WindowManagerRunning(display);
         },
         std::chrono::seconds(5));
     return ended ? -1 : pid;
@@ -75,9 +70,12 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     tavrilo::test::PrepareWindowTestEnvironment();
     pid_t manager = -1;
-    if (std::getenv("DISPLAY") != nullptr) {
-        manager = StartWindowManager();
-        if (manager > 0 && WindowManagerRunning()) {
+    // One connection held from before the manager starts to the end: the checks need not open
+    // their own, and the server never sees its last client go (which resets it) meanwhile.
+    Display* display = std::getenv("DISPLAY") != nullptr ? XOpenDisplay(nullptr) : nullptr;
+    if (display != nullptr) {
+        manager = StartWindowManager(display);
+        if (manager > 0 && WindowManagerRunning(display)) {
             setenv("TAVRILO_WINDOW_MANAGER", "openbox", 1);
         } else {
             std::fprintf(stderr, "desktop tests: openbox did not start; they skip\n");
@@ -89,6 +87,9 @@ int main(int argc, char** argv) {
     if (manager > 0) {
         kill(manager, SIGTERM);
         waitpid(manager, nullptr, 0);
+    }
+    if (display != nullptr) {
+        XCloseDisplay(display);
     }
     tavrilo::test::EndWithoutTeardown(result);
 }
