@@ -77,9 +77,15 @@ int main(int argc, char** argv) {
         manager = StartWindowManager(display);
         if (manager > 0 && WindowManagerRunning(display)) {
             setenv("TAVRILO_WINDOW_MANAGER", "openbox", 1);
-        } else {
-            std::fprintf(stderr, "desktop tests: openbox did not start; they skip\n");
         }
+    }
+    if (std::getenv("TAVRILO_WINDOW_MANAGER") == nullptr) {
+        // The test command installs openbox and gives a display: there, a skip is a failure.
+        if (std::getenv("TAVRILO_REQUIRE_WINDOW_MANAGER") != nullptr) {
+            std::fprintf(stderr, "desktop tests: no display with openbox\n");
+            return 1;
+        }
+        std::fprintf(stderr, "desktop tests: openbox did not start; they skip\n");
     }
     tavrilo::PrepareWindowProcess();
     QApplication app(argc, argv);
