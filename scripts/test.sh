@@ -28,7 +28,8 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir build --output
 stage tests
 
 # The viewer with real X events under a window manager, on a display of its own.
-QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/tavrilo_desktop_tests
+TAVRILO_REQUIRE_WINDOW_MANAGER=1 QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a -s "-screen 0 1920x1080x24" \
+  build/tests/tavrilo_desktop_tests
 stage "desktop tests"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRILO_CORE_ONLY=ON \
