@@ -8,6 +8,7 @@
 #include "recordings/sensor_track.h"
 
 namespace tavrilo {
+
 const GSample* RecordingSnapshot::SampleAt(int64_t frame) const {
     if (frame < 0 || frame >= static_cast<int64_t>(frameIndex.size())) {
         return nullptr;

@@ -272,25 +272,25 @@ CGoogleMapDlgWrap::~CGoogleMapDlgWrap() {
     pane_.reset();
 }
 
+void CGoogleMapDlgWrap::SetRecording(RecordingData recording) {
+    recording_ = std::move(recording);
+    route_ = recording_ ? RouteTiles(recording_->gps, kMapZoom) : std::vector<TileKey>{};
+}
+
 bool CGoogleMapDlgWrap::MapAvailable() {
     const bool isOnline = online();
     if (isOnline) {
         checkedOnline_ = true;
         return true;
     }
-    // Offline (or drawn from the tile file): new tiles under the track (another recording, or
-    // its fixes just published), or a connection just lost (tiles may have been kept
-    // meanwhile), ask the worker again.
-    std::vector<TileKey> route;
-    if (recording_) {
-        route = RouteTiles(recording_->gps, kMapZoom);
-    }
-    if (checkedOnline_ || route != checkedRoute_) {
+    // Offline (or drawn from the tile file): new tiles under the track (another recording), or
+    // a connection just lost (tiles may have been kept meanwhile), ask the worker again.
+    if (checkedOnline_ || route_ != checkedRoute_) {
         checkedOnline_ = false;
-        checkedRoute_ = route;
+        checkedRoute_ = route_;
         atHand_ = false;
         const uint64_t check = ++checks_;
-        tiles_->Check(std::move(route), host_.get(), [this, check](bool any) {
+        tiles_->Check(route_, host_.get(), [this, check](bool any) {
             if (check == checks_) {
                 atHand_ = any;
             }

@@ -106,7 +106,7 @@ class CGoogleMapDlgWrap {
     void Evaluate(const QString& script, std::function<void(const QVariant&)> done);
     // The open recording, whose fixes are the page's track (null: none), and the GPS samples of
     // the recordings listed with it (the group's route).
-    void SetRecording(RecordingData recording) { recording_ = std::move(recording); }
+    void SetRecording(RecordingData recording);
     void SetListRoute(std::shared_ptr<const std::vector<GpsSample>> route) {
         listRoute_ = std::move(route);
     }
@@ -147,8 +147,9 @@ class CGoogleMapDlgWrap {
     std::unique_ptr<MapHostObject> host_;
     std::unique_ptr<QWebChannel> channel_;
     bool pageReady_ = false;
-    // The route check: for which tiles and connection state it was asked, and its answer. Keyed
-    // on the tiles, not the recording's path: the path is set before its fixes are published.
+    // The open recording's tiles at the page's zoom, and the route check: for which tiles and
+    // connection state it was asked, and its answer.
+    std::vector<TileKey> route_;
     std::vector<TileKey> checkedRoute_;
     bool checkedOnline_ = false;
     uint64_t checks_ = 0;
