@@ -10,6 +10,14 @@
 
 namespace tavrilo {
 
+void EventPoints::ShowClass(size_t cls, bool on) {
+    GClassFlags& classes = w_.ui_.graph->classes();
+    classes.enabled[cls] = classes.onMap[cls] = on ? 1 : 0;
+    w_.ui_.graph->update();
+    BuildEventPoints();
+    SendTrackToMap();
+}
+
 void EventPoints::BuildEventPoints() {
     std::lock_guard lock(mutex_);
     points_.clear();

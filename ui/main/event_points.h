@@ -17,6 +17,8 @@ class EventPoints {
     explicit EventPoints(CquovelDlg& window) : w_(window) {}
 
     const std::vector<EventPoint>& points() const { return points_; }
+    // Switches event class `cls` on or off in the graph, the jumps and the map.
+    void ShowClass(size_t cls, bool on);
     void BuildEventPoints();
     // The track reset and the event markers, when the page is ready and a recording is open.
     void SendTrackToMap();

@@ -51,13 +51,8 @@ bool CquovelDlg::event(QEvent* e) {
             return true;
         case UWM_INFO_TOGGLE: {
             // The trip panel's three buttons switch event classes 0..2 in the graph and on the map.
-            const auto cls = static_cast<size_t>(m->wParam);
-            if (cls < 3) {
-                ui_.graph->classes().enabled[cls] = ui_.graph->classes().onMap[cls] =
-                    m->lParam != 0 ? 1 : 0;
-                ui_.graph->update();
-                events_.BuildEventPoints();
-                events_.SendTrackToMap();
+            if (m->wParam >= 0 && m->wParam < 3) {
+                events_.ShowClass(static_cast<size_t>(m->wParam), m->lParam != 0);
             }
             return true;
         }
@@ -82,11 +77,7 @@ bool CquovelDlg::event(QEvent* e) {
         case UWM_SETTING_CHANGED:
             // The settings' switch 0: the parking-impact class in the graph, the jumps and the map.
             if (m->wParam == 0) {
-                ui_.graph->classes().enabled[5] = ui_.graph->classes().onMap[5] =
-                    m->lParam != 0 ? 1 : 0;
-                ui_.graph->update();
-                events_.BuildEventPoints();
-                events_.SendTrackToMap();
+                events_.ShowClass(5, m->lParam != 0);
             }
             return true;
         case UWM_JOB_RELIST:
