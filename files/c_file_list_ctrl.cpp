@@ -1,5 +1,6 @@
 #include "files/c_file_list_ctrl.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -40,11 +41,27 @@ class RowDelegate : public QStyledItemDelegate {
 CFileListCtrl::CFileListCtrl(QWidget* parent) : QTreeWidget(parent) {
     setHeader(new CFileListHeaderCtrl(this));
     setColumnCount(2);
-    setHeaderLabels({UiText(23), UiText(31)});  // "ファイルNo.", "録画トリガー"
     setRootIsDecorated(false);
     setItemDelegate(new RowDelegate(this));
     setUniformRowHeights(true);
     header()->setStretchLastSection(false);
+    Retranslate();
+}
+
+void CFileListCtrl::Retranslate() {
+    setHeaderLabels({UiText(23), UiText(31)});  // "ファイルNo.", "録画トリガー"
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = topLevelItem(i);
+        item->setText(1, QString::fromStdString(
+                             GetEventLabel(item->data(0, Qt::UserRole).toString().toStdString())));
+    }
+}
+
+void CFileListCtrl::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) {
+        Retranslate();
+    }
+    QTreeWidget::changeEvent(e);
 }
 
 void CFileListCtrl::Fill(const RecordingList& rows) {
@@ -55,8 +72,8 @@ void CFileListCtrl::Fill(const RecordingList& rows) {
         item->setText(0, QString::fromStdString(name.substr(0, name.find('.'))));
         item->setData(0, Qt::UserRole, QString::fromStdString(name));
         item->setData(0, kRecordingRole, static_cast<int>(i));
-        item->setText(1, QString::fromStdString(GetEventLabel(name)));
     }
+    Retranslate();
 }
 
 }  // namespace tavrilo

@@ -16,6 +16,13 @@ class CFileListCtrl : public QTreeWidget {
 
     explicit CFileListCtrl(QWidget* parent);
     void Fill(const RecordingList& rows);
+
+  protected:
+    void changeEvent(QEvent*) override;
+
+  private:
+    // The headers and every row's event label in the current language.
+    void Retranslate();
 };
 
 }  // namespace tavrilo

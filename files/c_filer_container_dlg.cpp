@@ -30,7 +30,6 @@ CFilerContainerDlg::CFilerContainerDlg(EngineContext& ctx, const Settings& setti
       library_(engine::ContentTestOf(&ctx)),
       watcher_(std::make_unique<CMovieResource>(
           [lostTarget] { PostAppMessage(lostTarget, UWM_SOURCE_LOST); })) {
-    setFont(UiFonts::ForDevice(*this).f10);
     pathEdit_ = new QLineEdit(this);
     pathEdit_->setReadOnly(true);
     // Only a click puts the keyboard in the path: activating the window or a move of the
@@ -38,9 +37,8 @@ CFilerContainerDlg::CFilerContainerDlg(EngineContext& ctx, const Settings& setti
     pathEdit_->setFocusPolicy(Qt::ClickFocus);
     tree_ = new CFolderTreeCtrl(this);
     list_ = new CFileListCtrl(this);
-    const std::array<int, kFilterButtons> labels = {26, 29, 27, 28, 141};
     for (int i = 0; i < kFilterButtons; ++i) {
-        auto* b = new CSkinCheckButton(UiText(labels[static_cast<size_t>(i)]), 38700 + i, this);
+        auto* b = new CSkinCheckButton(QString(), 38700 + i, this);
         b->setChecked(true);
         connect(b, &QAbstractButton::clicked, this, [this, i] { ApplyFilter(i); });
         filters_[static_cast<size_t>(i)] = b;
@@ -81,9 +79,26 @@ CFilerContainerDlg::CFilerContainerDlg(EngineContext& ctx, const Settings& setti
         FillList();
         SelectRow(0);
     });
+    Retranslate();
 }
 
 CFilerContainerDlg::~CFilerContainerDlg() = default;
+
+void CFilerContainerDlg::Retranslate() {
+    setFont(UiFonts::ForDevice(*this).f10);
+    const std::array<int, kFilterButtons> labels = {26, 29, 27, 28, 141};
+    for (size_t i = 0; i < labels.size(); ++i) {
+        filters_[i]->setText(UiText(labels[i]));
+    }
+    update();
+}
+
+void CFilerContainerDlg::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) {
+        Retranslate();
+    }
+    QWidget::changeEvent(e);
+}
 
 void CFilerContainerDlg::Tell(std::function<void()> notice) {
     QMetaObject::invokeMethod(this, std::move(notice), Qt::QueuedConnection);

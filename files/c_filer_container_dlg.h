@@ -60,10 +60,13 @@ class CFilerContainerDlg : public QWidget {
     std::string watchedPath() const { return watcher_->Path(); }
 
   protected:
+    void changeEvent(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
   private:
+    // The font, filters' labels and count in the current language.
+    void Retranslate();
     void FillList();
     void ApplyFilter(int button);
     // Queues a notice to the window: it arrives after the handler that caused it has returned,

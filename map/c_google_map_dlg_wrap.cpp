@@ -1,6 +1,8 @@
 #include "map/c_google_map_dlg_wrap.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QResizeEvent>
@@ -21,6 +23,7 @@
 #include "map/tile_worker.h"
 #include "platform/settings.h"
 #include "widgets/app_message.h"
+#include "widgets/ui_text.h"
 
 static void InitMapResources() {
     Q_INIT_RESOURCE(map);
@@ -140,7 +143,7 @@ MapOptions ReadMapOptions(const Settings& settings) {
 }
 
 QString OfflineBannerText() {
-    return QStringLiteral("オフライン：保存済みの地図を表示しています");
+    return UiText(ui::kMapOffline);
 }
 
 QString MapHostObject::TestMethod(const QString& text, int number) {
@@ -313,6 +316,15 @@ void CGoogleMapDlgWrap::ExecuteScript(const QString& script) {
 
 void CGoogleMapDlgWrap::Evaluate(const QString& script, std::function<void(const QVariant&)> done) {
     view_->page()->runJavaScript(script, [done = std::move(done)](const QVariant& v) { done(v); });
+}
+
+void CGoogleMapDlgWrap::Retranslate() {
+    // Event markers take their names when the route is next drawn.
+    if (pageReady_) {
+        const QByteArray quoted =
+            QJsonDocument(QJsonArray{OfflineBannerText()}).toJson(QJsonDocument::Compact);
+        ExecuteScript(QStringLiteral("SetOfflineText(%1[0])").arg(QString::fromUtf8(quoted)));
+    }
 }
 
 void CGoogleMapDlgWrap::MoveMarker() {

@@ -102,6 +102,8 @@ class CGoogleMapDlgWrap {
     // Moves the page's position marker to where playback stands; nothing until the page's own
     // scripts have run and said so.
     void MoveMarker();
+    // The page's own texts (the offline banner) in the current language.
+    void Retranslate();
     // Runs `script` and hands its value back (the tests read the page with it).
     void Evaluate(const QString& script, std::function<void(const QVariant&)> done);
     // The open recording, whose fixes are the page's track (null: none), and the GPS samples of

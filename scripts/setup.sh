@@ -15,10 +15,12 @@ packages=(
   tzdata
   # Qt 6
   qt6-base-dev libqt6sql6-sqlite libqt6opengl6-dev qt6-multimedia-dev qt6-webengine-dev qt6-webchannel-dev
+  # the translations: lrelease and lupdate, and their CMake package
+  qt6-l10n-tools qt6-tools-dev
   # FFmpeg libraries and the programs the tests use as an independent check
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   # map page, fonts
-  libjs-leaflet fonts-noto-cjk
+  libjs-leaflet fonts-noto-cjk fonts-noto-core
   # headless display with software OpenGL for the GUI tests and screenshots
   xvfb xauth x11-apps libgl1-mesa-dri libegl-mesa0 imagemagick
   # real key presses and clicks (XTest) under a small window manager for the desktop tests

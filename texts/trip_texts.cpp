@@ -1,6 +1,7 @@
 #include "texts/trip_texts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -16,7 +17,25 @@ std::string Format(const char* format, Args... args) {
     return text;
 }
 
+std::atomic<SpeedUnit> g_speedUnit{SpeedUnit::kKmh};
+
 }  // namespace
+
+void SetSpeedUnit(SpeedUnit unit) {
+    g_speedUnit.store(unit);
+}
+
+SpeedUnit CurrentSpeedUnit() {
+    return g_speedUnit.load();
+}
+
+double SpeedInUnit(double kmh, SpeedUnit unit) {
+    return unit == SpeedUnit::kMph ? kmh / kKmPerMile : kmh;
+}
+
+std::string SpeedUnitText(SpeedUnit unit) {
+    return std::string(GetUiText(unit == SpeedUnit::kMph ? ui::kMph : ui::kKmh));
+}
 
 std::optional<std::string> FrameDateText(const SystemTime& start, bool hasStart, int frame,
                                          float frameDurationMs) {
@@ -46,11 +65,11 @@ std::optional<std::string> GValueText(double g) {
     return Format("%.2fG", std::trunc(g * 100) / 100 + 0.0);
 }
 
-std::optional<std::string> SpeedText(bool gpsValid, double kmh) {
+std::optional<std::string> SpeedText(bool gpsValid, double kmh, SpeedUnit unit) {
     if (!gpsValid || kmh < 0) {
         return std::nullopt;
     }
-    return Format("%.0f ", std::min(kmh, 999.0));
+    return Format("%.0f ", std::min(SpeedInUnit(kmh, unit), 999.0));
 }
 
 std::string RateText(int rateCode, bool engineReady) {

@@ -19,8 +19,20 @@ std::optional<std::string> FrameDateText(const SystemTime& start, bool hasStart,
 // less, the value of "no sample".
 std::optional<std::string> GValueText(double g);
 
-// "%.0f " of the speed capped at 999 while the fix is valid; nullopt (the placeholder) else.
-std::optional<std::string> SpeedText(bool gpsValid, double kmh);
+// The unit speeds are shown to a person in; recordings and the files written from them keep
+// km/h. Process-wide like the language, chosen at start and in the settings window.
+enum class SpeedUnit { kKmh, kMph };
+inline constexpr double kKmPerMile = 1.609344;
+void SetSpeedUnit(SpeedUnit unit);
+SpeedUnit CurrentSpeedUnit();
+double SpeedInUnit(double kmh, SpeedUnit unit);
+// "km/h" or "mph" in the current language.
+std::string SpeedUnitText(SpeedUnit unit);
+
+// "%.0f " of the speed in `unit`, capped at 999, while the fix is valid; nullopt (the
+// placeholder) else.
+std::optional<std::string> SpeedText(bool gpsValid, double kmh,
+                                     SpeedUnit unit = CurrentSpeedUnit());
 
 // UI 61..64 for the rate codes 2, 4, -2, -4; empty for the others and while not ready.
 std::string RateText(int rateCode, bool engineReady);

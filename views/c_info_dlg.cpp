@@ -36,7 +36,7 @@ void Field(QPainter& p, const QRect& box, const std::optional<std::string>& text
 CInfoDlg::CInfoDlg(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     for (int i = 0; i < 3; ++i) {
-        auto* t = new CSkinCheckButton(UiText(65 + i), 38600 + i, this);
+        auto* t = new CSkinCheckButton(QString(), 38600 + i, this);
         t->setChecked(true);
         QPalette palette = t->palette();
         palette.setColor(QPalette::WindowText, kAxisColours[static_cast<size_t>(i)]);
@@ -48,6 +48,7 @@ CInfoDlg::CInfoDlg(QWidget* parent) : QWidget(parent) {
         toggles_[static_cast<size_t>(i)] = t;
     }
     PlaceToggles();
+    Retranslate();
 }
 
 bool CInfoDlg::toggleState(int index) const {
@@ -130,7 +131,22 @@ void CInfoDlg::DrawSpeed(QPainter& p, const QRect& box, int pixels) const {
     p.setPen(kText);
     p.setFont(Pixels(pixels * 2 / 3));
     p.drawText(QRect(number.right() + 4, box.top(), pixels * 3, box.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("km/h"));
+               Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromStdString(SpeedUnitText(CurrentSpeedUnit())));
+}
+
+void CInfoDlg::Retranslate() {
+    for (size_t i = 0; i < toggles_.size(); ++i) {
+        toggles_[i]->setText(UiText(65 + static_cast<int>(i)));  // "前後", "左右", "上下"
+    }
+    update();
+}
+
+void CInfoDlg::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) {
+        Retranslate();
+    }
+    QWidget::changeEvent(e);
 }
 
 void CInfoDlg::paintEvent(QPaintEvent*) {

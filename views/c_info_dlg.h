@@ -56,10 +56,12 @@ class CInfoDlg : public QWidget {
     void DrawBottomStrip(QPainter& p, const QRect& mainClient) const;
 
   protected:
+    void changeEvent(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
   private:
+    void Retranslate();
     void PlaceToggles();
     void DrawTime(QPainter& p, const QRect& box, int pixels) const;
     void DrawSpeed(QPainter& p, const QRect& box, int pixels) const;

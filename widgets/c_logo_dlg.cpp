@@ -4,6 +4,8 @@
 
 #include "widgets/app_message.h"
 #include "widgets/c_resource_image.h"
+#include "widgets/ui_fonts.h"
+#include "widgets/ui_text.h"
 
 namespace tavrilo {
 
@@ -57,7 +59,20 @@ void CLogoDlg::paintEvent(QPaintEvent*) {
     const QPixmap& picture = CResourceImage::Pixmap(picture_);
     if (!picture.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(LogoPictureRect(size(), picture.size()), picture);
+        const QRect place = LogoPictureRect(size(), picture.size());
+        p.drawPixmap(place, picture);
+        if (picture_ == kLogoNoConnectionPicture) {
+            const double scale = place.width() / static_cast<double>(picture.width());
+            const QRectF box(place.left() + kLogoNoticeBox.left() * scale,
+                             place.top() + kLogoNoticeBox.top() * scale,
+                             kLogoNoticeBox.width() * scale, kLogoNoticeBox.height() * scale);
+            QFont font(UiFontFamilies());
+            font.setPixelSize(std::max(1, static_cast<int>(15 * scale)));
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(box.adjusted(10 * scale, 8 * scale, -10 * scale, -8 * scale),
+                       Qt::AlignCenter | Qt::TextWordWrap, UiText(ui::kMapNeedsConnection));
+        }
     }
     p.setPen(Qt::white);
     p.drawRect(rect().adjusted(0, 0, -1, -1));

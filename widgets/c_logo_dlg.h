@@ -1,8 +1,8 @@
 #pragma once
-// The logo in the map's place: image 164, or image 324 (with the notice that the map needs an
-// internet connection), scaled to the window's width and centred, black above and below, a
-// white frame around. Showing and hiding can be deferred: the logo then posts UWM_LOGO_SHOW to
-// itself and follows the wanted state when it arrives.
+// The logo in the map's place: image 164, or image 324 with the notice that the map needs an
+// internet connection written into its box, scaled to the window's width and centred, black above
+// and below, a white frame around. Showing and hiding can be deferred: the logo then posts
+// UWM_LOGO_SHOW to itself and follows the wanted state when it arrives.
 
 #include <QWidget>
 
@@ -10,6 +10,8 @@ namespace tavrilo {
 
 inline constexpr int kLogoPicture = 164;
 inline constexpr int kLogoNoConnectionPicture = 324;
+// Where picture 324 leaves room for the notice, in the picture's own pixels (392 x 406).
+inline constexpr QRect kLogoNoticeBox{28, 292, 336, 88};
 
 // The picture's place: the window's width, its aspect kept, centred vertically.
 QRect LogoPictureRect(QSize window, QSize picture);

@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "widgets/ui_fonts.h"
+#include "widgets/ui_text.h"
 
 namespace tavrilo {
 
@@ -49,7 +50,7 @@ CMsgDlg::CMsgDlg(const QString& text, const QString& caption, int kind, QWidget*
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text_->setAttribute(Qt::WA_TranslucentBackground);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancel_ = new QPushButton(UiText(ui::kCancel), this);
     ok_->setGeometry(layout.ok);
     cancel_->setGeometry(layout.cancel);
     cancel_->setVisible(kind == 1);

@@ -8,15 +8,18 @@ namespace {
 
 const QString kError = QStringLiteral("ERROR");
 
+// The problems' texts fill the slots from UI 175 up to the next text.
+static_assert(ui::kVideoUnreadable + static_cast<int>(VideoProblem::kNoMediaData) -
+                  static_cast<int>(VideoProblem::kUnreadable) + 1 ==
+              ui::kCsvUnreadableNote);
+
 }  // namespace
 
 MessageText TextOf(Message m) {
     switch (m) {
         case Message::kNo3d:
             // The table's text names a Windows runtime; here the need is an OpenGL driver.
-            return {QStringLiteral("全ての機能を有効にするために、OpenGL 3.3 "
-                                   "に対応したグラフィックドライバーをインストールしてください。"),
-                    kError, 0};
+            return {UiText(ui::kNoOpenGl), kError, 0};
         case Message::kOpenFailed:
             return {UiText(99), kError, 0};
         case Message::kJobDone:
@@ -44,10 +47,9 @@ MessageText TextOf(Message m) {
         case Message::kSelectionTooMany:
             return {UiText(142), kError, 0};
         case Message::kClipFailed:
-            // The clip export is no part of the text table: its words are its own.
-            return {QStringLiteral("クリップの書き出しに失敗しました。"), kError, 0};
+            return {UiText(ui::kClipFailed), kError, 0};
         case Message::kMapFileUnreadable:
-            return {QStringLiteral("地図ファイルを読み込めません。"), kError, 0};
+            return {UiText(ui::kMapFileUnreadable), kError, 0};
     }
     return {};
 }
@@ -58,33 +60,12 @@ int ShowMessage(QWidget* owner, Message message, int kind) {
 }
 
 QString VideoProblemText(VideoProblem problem) {
-    switch (problem) {
-        case VideoProblem::kNone:
-            break;
-        case VideoProblem::kUnreadable:
-            return QStringLiteral("ファイルを読み込めません。");
-        case VideoProblem::kEmpty:
-            return QStringLiteral("ファイルが空です。");
-        case VideoProblem::kNotMp4:
-            return QStringLiteral("MP4 / MOV ファイルではありません。");
-        case VideoProblem::kCut:
-            return QStringLiteral("録画が途中で途切れています（ファイルの終わりがありません）。");
-        case VideoProblem::kFragmented:
-            return QStringLiteral("フラグメント形式の MP4 は再生できません。");
-        case VideoProblem::kNoVideo:
-            return QStringLiteral("映像が含まれていません。");
-        case VideoProblem::kDamaged:
-            return QStringLiteral("ファイルが壊れています。");
-        case VideoProblem::kTooShort:
-            return QStringLiteral("録画時間が短すぎます（1.5 秒未満）。");
-        case VideoProblem::kCannotDecode:
-            return QStringLiteral("この映像の形式には対応していません。");
-        case VideoProblem::kStillImage:
-            return QStringLiteral("静止画のファイルです（動画ではありません）。");
-        case VideoProblem::kNoMediaData:
-            return QStringLiteral("映像のデータがファイルに含まれていません。");
+    // The table holds one text per problem, in the order of the enumeration.
+    if (problem == VideoProblem::kNone) {
+        return {};
     }
-    return {};
+    return UiText(ui::kVideoUnreadable + static_cast<int>(problem) -
+                  static_cast<int>(VideoProblem::kUnreadable));
 }
 
 int ShowMessage(QWidget* owner, Message message, const QString& detail) {

@@ -325,6 +325,11 @@ function show() {
   next();
 }
 
+// The offline banner's words, in the viewer's language.
+function SetOfflineText(text) {
+  document.getElementById("offline").textContent = text;
+}
+
 function loadLibs() {
   sample.JS2C_GetTileInfo(function (info) {
     g_map = L.map("map_canvas", {zoomControl: true}).setView([0.0, 0.0], 16);
@@ -336,7 +341,7 @@ function loadLibs() {
     g_tiles = L.tileLayer(info.url, {attribution: info.attribution, maxZoom: 19}).addTo(g_map);
     L.control.scale().addTo(g_map);
     g_marker = L.marker([0.0, 0.0], {interactive: false, pane: "position"}).addTo(g_map);
-    document.getElementById("offline").textContent = info.offline;
+    SetOfflineText(info.offline);
     g_isInitConnect = true;
     ShowOffline(g_offline);
     sample.JS2C_OnInitHtml();

@@ -35,5 +35,26 @@ TEST(TripTexts, DateGValuesSpeedAndRate) {
     EXPECT_NE(StatusImage('r'), StatusImage('M'));
 }
 
+TEST(TripTexts, SpeedInMilesPerHourIsTheKilometresOverTheMileRoundedAsTheKilometres) {
+    EXPECT_EQ(SpeedText(true, 100, SpeedUnit::kMph), std::string("62 "));   // 62.14
+    EXPECT_EQ(SpeedText(true, 50, SpeedUnit::kMph), std::string("31 "));    // 31.07
+    EXPECT_EQ(SpeedText(true, 57.1, SpeedUnit::kMph), std::string("35 "));  // 35.48
+    EXPECT_EQ(SpeedText(true, 57.3, SpeedUnit::kMph), std::string("36 "));  // 35.60
+    EXPECT_EQ(SpeedText(true, 0.7, SpeedUnit::kMph), std::string("0 "));    // 0.43
+    // The cap is on the number shown: 1000 km/h would show 999 but is 621 mph.
+    EXPECT_EQ(SpeedText(true, 1000, SpeedUnit::kKmh), std::string("999 "));
+    EXPECT_EQ(SpeedText(true, 1000, SpeedUnit::kMph), std::string("621 "));
+    EXPECT_EQ(SpeedText(true, 2000, SpeedUnit::kMph), std::string("999 "));
+    EXPECT_FALSE(SpeedText(false, 100, SpeedUnit::kMph).has_value());
+    EXPECT_DOUBLE_EQ(SpeedInUnit(kKmPerMile * 30, SpeedUnit::kMph), 30.0);
+    // The process-wide unit is what the default argument takes.
+    SetSpeedUnit(SpeedUnit::kMph);
+    EXPECT_EQ(SpeedText(true, 100), std::string("62 "));
+    EXPECT_EQ(SpeedUnitText(CurrentSpeedUnit()), "mph");
+    SetSpeedUnit(SpeedUnit::kKmh);
+    EXPECT_EQ(SpeedText(true, 100), std::string("100 "));
+    EXPECT_EQ(SpeedUnitText(CurrentSpeedUnit()), "km/h");
+}
+
 }  // namespace
 }  // namespace tavrilo

@@ -29,10 +29,13 @@ TEST(UiTexts, LineBreakInTheUpdateNoticeIsCarriageReturnLineFeed) {
     EXPECT_EQ(text.substr(at + 2), "ダウンロードする場合は下記URLをクリックしてください。");
 }
 
-TEST(UiTexts, SlotsUpTo163AreFilledTheRestEmpty) {
+TEST(UiTexts, SlotsInUseAreFilledTheRestEmpty) {
+    // 0..163 as first laid out, then the program's own texts.
     for (int slot = 0; slot < kUiTextSlots; ++slot) {
-        EXPECT_EQ(GetUiText(slot, 0).empty(), slot > 163) << slot;
+        EXPECT_EQ(GetUiText(slot, 0).empty(), slot >= kUiTextsInUse) << slot;
     }
+    EXPECT_EQ(GetUiText(ui::kCancel, 0), "キャンセル");
+    EXPECT_EQ(GetUiText(ui::kMph, 0), "mph");
     EXPECT_EQ(GetUiText(200), "");
     EXPECT_EQ(GetUiText(-1, 0), "");
     EXPECT_EQ(GetUiText(260, 0), "");
@@ -74,6 +77,32 @@ TEST(UiLanguage, UsEnglishSelectsColumnOne) {
     EXPECT_EQ(GetUiText(0), "閉じる");
     SetUiLanguageColumn(0);
     EXPECT_EQ(UiLanguageColumn(), 0);
+}
+
+TEST(UiTextTranslation, ReplacesTheSlotsItFillsAndLeavesTheRest) {
+    std::vector<std::string> english(static_cast<size_t>(kUiTextsInUse));
+    english[0] = "Close";
+    english[ui::kCancel] = "Cancel";
+    const std::string_view before = GetUiText(12);
+    SetUiTextTranslation(english);
+    EXPECT_TRUE(UiTextTranslated());
+    EXPECT_EQ(GetUiText(0), "Close");
+    EXPECT_EQ(GetUiText(ui::kCancel), "Cancel");
+    // Unfilled slots, empty slots and the explicit column keep the table's texts.
+    EXPECT_EQ(GetUiText(12), "再生");
+    EXPECT_EQ(GetUiText(200), "");
+    EXPECT_EQ(GetUiText(0, 0), "閉じる");
+    // A view handed out before a change stays readable after it.
+    const std::string_view english0 = GetUiText(0);
+    SetUiTextTranslation({});
+    EXPECT_FALSE(UiTextTranslated());
+    EXPECT_EQ(GetUiText(0), "閉じる");
+    EXPECT_EQ(english0, "Close");
+    EXPECT_EQ(before, "再生");
+    // Installing the same translation again reuses the kept one.
+    SetUiTextTranslation(english);
+    EXPECT_EQ(GetUiText(0).data(), english0.data());
+    SetUiTextTranslation({});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "texts/i18n/ui_language.h"
 #include "tools/cli/commands.h"
 #include "video/input/ffmpeg_log.h"
 
@@ -35,7 +36,9 @@ const std::vector<Command>& Commands() {
          "                              the recordings of a card, folder or file, in list\n"
          "                              order, and the folder tree the viewer shows for it",
          tavrilo::cli::Scan},
-        {"csv", "csv SOURCE OUTDIR [--force] write the CSV summary of a source's recordings",
+        {"csv",
+         "csv SOURCE OUTDIR [--force] [--lang ja|en]\n"
+         "                              write the CSV summary of a source's recordings",
          tavrilo::cli::Csv},
         {"join", "join OUT IN1 IN2 ... [--force]  join consecutive recordings into one MP4",
          tavrilo::cli::Join},
@@ -55,7 +58,7 @@ const std::vector<Command>& Commands() {
         {"export",
          "export IN... --from SEC --to SEC [--view flat|sphere|panorama] [--yaw D]\n"
          "         [--pitch D] [--drag DX,DY ...] [--zoom Z] [--size 1280x720|1920x1080]\n"
-         "         [--overlay] -o OUT.mp4\n"
+         "         [--overlay [--lang ja|en] [--speed-unit kmh|mph]] -o OUT.mp4\n"
          "                              a time range of consecutive recordings as an H.264\n"
          "                              video of the view (flat by default)",
          tavrilo::cli::Export},
@@ -70,8 +73,33 @@ void PrintHelp(FILE* to) {
     }
     std::fputs(
         "\nEach command prints one JSON document; errors go to stderr with exit status 1,\n"
-        "in one line (--verbose lets FFmpeg's own log through too).\n",
+        "in one line (--verbose lets FFmpeg's own log through too).\n"
+        "--lang ja|en chooses the language of the texts written for a person (the CSV's\n"
+        "header and event labels, a clip's overlay; Japanese by default) and\n"
+        "--speed-unit kmh|mph the unit of the speed a clip's overlay shows (km/h by default).\n",
         to);
+}
+
+// Takes `name VALUE` out of `args`: the value, empty when absent; false when the name has no
+// value or one not in `allowed`.
+bool TakeOption(tavrilo::cli::Args& args, const std::string& name,
+                std::initializer_list<const char*> allowed, std::string* value) {
+    const auto at = std::find(args.begin(), args.end(), name);
+    if (at == args.end()) {
+        return true;
+    }
+    if (at + 1 == args.end() ||
+        std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return at[1] == a; })) {
+        std::fprintf(stderr, "tavrilo-cli: %s takes one of:", name.c_str());
+        for (const char* a : allowed) {
+            std::fprintf(stderr, " %s", a);
+        }
+        std::fputc('\n', stderr);
+        return false;
+    }
+    *value = at[1];
+    args.erase(at, at + 2);
+    return true;
 }
 
 }  // namespace
@@ -84,6 +112,16 @@ int main(int argc, char** argv) {
     if (verbose != args.end()) {
         args.erase(verbose);
     }
+    std::string lang, unit;
+    if (!TakeOption(args, "--lang", {"ja", "en"}, &lang) ||
+        !TakeOption(args, "--speed-unit", {"kmh", "mph"}, &unit)) {
+        return 1;
+    }
+    // What a person reads is the described Japanese unless asked otherwise, whatever this
+    // machine's locale: scripts get the same file everywhere.
+    tavrilo::ApplyUiLanguage(lang == "en" ? tavrilo::UiLanguage::kEnglish
+                                          : tavrilo::UiLanguage::kJapanese);
+    tavrilo::SetSpeedUnit(unit == "mph" ? tavrilo::SpeedUnit::kMph : tavrilo::SpeedUnit::kKmh);
     if (args.empty()) {
         PrintHelp(stderr);
         return 1;

@@ -150,13 +150,12 @@ QImage Logo(bool noConnection) {
     Text(p, QRectF(0, noConnection ? 250 : 290, 392, 24),
          QStringLiteral("360° DRIVE RECORDER VIEWER"), QColor(0x8a, 0x93, 0x9e), 13);
     if (noConnection) {
+        // The notice's box; the logo window writes the notice into it in the user's language
+        // (kLogoNoticeBox in widgets/c_logo_dlg.h).
         const QRectF box(28, 292, 336, 88);
         p.setPen(QPen(kAccent, 1.5));
         p.setBrush(QColor(0x10, 0x2a, 0x36));
         p.drawRoundedRect(box, 8, 8);
-        Text(p, box.adjusted(10, 8, -10, -8),
-             QStringLiteral("インターネットに接続されていないため、\n地図を表示できません。"),
-             Qt::white, 15);
     }
     return image;
 }

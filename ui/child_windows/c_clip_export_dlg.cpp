@@ -6,25 +6,26 @@
 
 #include "widgets/c_skin_button.h"
 #include "widgets/ui_fonts.h"
+#include "widgets/ui_text.h"
 
 namespace tavrilo {
 
 CClipExportDlg::CClipExportDlg(QWidget* owner) : CSkinDialog(owner) {
     setFont(UiFonts::ForDevice(*this).f10);
-    setWindowTitle(QStringLiteral("クリップの書き出し"));
+    setWindowTitle(UiText(ui::kClipDialogCaption));
     setFixedSize(360, 190);
     small_ = new QRadioButton(QStringLiteral("1280 x 720"), this);
     small_->setGeometry(24, 36, 150, 24);
     small_->setChecked(true);
     large_ = new QRadioButton(QStringLiteral("1920 x 1080"), this);
     large_->setGeometry(184, 36, 150, 24);
-    overlay_ = new CSkinCheckButton(QStringLiteral("日時・速度・Gを映像に重ねる"), 0, this);
+    overlay_ = new CSkinCheckButton(UiText(ui::kClipOverlaySwitch), 0, this);
     overlay_->setGeometry(24, 72, 312, 40);
     overlay_->setChecked(true);
-    ok_ = new QPushButton(QStringLiteral("書き出す"), this);
+    ok_ = new QPushButton(UiText(ui::kClipExportButton), this);
     ok_->setGeometry(150, 140, 96, 30);
     ok_->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    auto* cancel = new QPushButton(UiText(ui::kCancel), this);
     cancel->setGeometry(252, 140, 96, 30);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

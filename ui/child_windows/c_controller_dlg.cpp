@@ -15,13 +15,13 @@ namespace {
 struct PadButton {
     int id;
     int image;
-    const char* tooltip;
+    int tooltip;  // UI 156..160: up, down, right, left, reset
 };
-constexpr std::array<PadButton, 5> kButtons = {{{kPadUp, 360, "上"},
-                                                {kPadLeft, 362, "左"},
-                                                {kPadRight, 363, "右"},
-                                                {kPadDown, 361, "下"},
-                                                {kPadReset, 364, "リセット"}}};
+constexpr std::array<PadButton, 5> kButtons = {{{kPadUp, 360, 156},
+                                                {kPadLeft, 362, 159},
+                                                {kPadRight, 363, 158},
+                                                {kPadDown, 361, 157},
+                                                {kPadReset, 364, 160}}};
 constexpr auto kStepPause = std::chrono::milliseconds(30);
 
 }  // namespace
@@ -47,16 +47,22 @@ CControllerDlg::CControllerDlg(ViewTarget& view, std::function<int()> viewHeight
       view_(view),
       viewHeight_(std::move(viewHeight)),
       resetView_(std::move(resetView)) {
-    setFont(UiFonts::ForDevice(*this).f9);
     for (size_t i = 0; i < kButtons.size(); ++i) {
         auto* b = new CSkinButton(QSize(32, 32), kButtons[i].id, this);
         b->SetImageStrip(kButtons[i].image);
         b->SetPadMode(true);
-        b->setToolTip(QString::fromUtf8(kButtons[i].tooltip));
         b->setEnabled(false);
         buttons_[i] = b;
     }
+    Retranslate();
     worker_ = std::thread([this] { Work(); });
+}
+
+void CControllerDlg::Retranslate() {
+    setFont(UiFonts::ForDevice(*this).f9);
+    for (size_t i = 0; i < kButtons.size(); ++i) {
+        buttons_[i]->setToolTip(UiText(kButtons[i].tooltip));
+    }
 }
 
 CControllerDlg::~CControllerDlg() {
@@ -99,6 +105,9 @@ void CControllerDlg::Stop() {
 }
 
 bool CControllerDlg::event(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) {
+        Retranslate();
+    }
     const AppMessage* m = AsAppMessage(e);
     if (m == nullptr) {
         return QWidget::event(e);

@@ -53,6 +53,8 @@ class CControllerDlg : public QWidget {
     void resizeEvent(QResizeEvent*) override;
 
   private:
+    // The tooltips and font of the current language.
+    void Retranslate();
     void Press(int id);
     void Release();
     void Work();

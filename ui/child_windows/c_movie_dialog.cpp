@@ -1,5 +1,6 @@
 #include "ui/child_windows/c_movie_dialog.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include "widgets/ui_fonts.h"
@@ -16,6 +17,14 @@ void CMovieDialog::ShowAtRemembered() {
     setGeometry(remembered_);
     show();
     shownOnce_ = true;
+}
+
+void CMovieDialog::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) {
+        setWindowTitle(UiText(151));
+        update();
+    }
+    CSkinDialog::changeEvent(e);
 }
 
 void CMovieDialog::paintEvent(QPaintEvent*) {

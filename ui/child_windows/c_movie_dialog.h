@@ -20,6 +20,7 @@ class CMovieDialog : public CSkinDialog {
     void ShowAtRemembered();
 
   protected:
+    void changeEvent(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void moveEvent(QMoveEvent*) override;
 

@@ -38,10 +38,10 @@ void AddViewItems(std::vector<MenuItem>* m, const MenuContext& c) {
     m->push_back(Item(38014, 87));
     // The clip export: no part of the text table, so its words are its own.
     m->push_back(kSeparator);
-    m->push_back({38300, QStringLiteral("クリップの開始点 (I)")});
-    m->push_back({38301, QStringLiteral("クリップの終了点 (O)")});
-    m->push_back({38303, QStringLiteral("視点の動きを記録"), c.viewMode != 3, c.recordingPath});
-    m->push_back({38302, QStringLiteral("クリップを書き出す…"), !c.clipComplete});
+    m->push_back({38300, UiText(ui::kClipStartItem)});
+    m->push_back({38301, UiText(ui::kClipEndItem)});
+    m->push_back({38303, UiText(ui::kRecordViewItem), c.viewMode != 3, c.recordingPath});
+    m->push_back({38302, UiText(ui::kClipExportItem), !c.clipComplete});
     if (c.layoutMode != 2) {
         m->push_back(kSeparator);
         m->push_back(Item(38012, 84));

@@ -18,6 +18,7 @@
 #include "maintenance/c_update_dialog.h"
 #include "maintenance/update_check.h"
 #include "recordings/names.h"
+#include "texts/i18n/ui_language.h"
 #include "texts/ui_texts.h"
 #include "ui/child_windows/c_controller_dlg.h"
 #include "ui/child_windows/c_movie_dialog.h"
@@ -157,8 +158,10 @@ void CquovelDlg::Initialise() {
         update();
         ui_.movie->RefreshPicture();
     });
-    // 3, 4: the locks are members; the fonts are made for this display when drawn.
-    QToolTip::setFont(UiFonts::ForDevice(*this).f9);
+    // 3, 4: the locks are members; the language and speed unit the settings file names (else
+    // the desktop's); the fonts are made for this display when drawn (the tooltips' when the
+    // buttons are).
+    ApplyDisplayChoices(settings_);
     // 5: title and rectangle.
     setWindowTitle(QStringLiteral("Tavrilo"));
     setFixedSize(kMainWindowSize);
@@ -171,7 +174,6 @@ void CquovelDlg::Initialise() {
     ops_.Init(&ctx_, ui_.movie);
     ctx_.MakePlayer = MakeFfmpegPlayer;
     ctx_.PlayingKeptBytes = settings_.ReadKeptFrameBytes().value_or(0);
-    ctx_.CodecMissingText = GetUiText(114);
     ctx_.ReportError = [this](const std::string& text) {
         ShowError(QString::fromStdString(text), QStringLiteral("ERROR"));
     };
@@ -264,6 +266,8 @@ void CquovelDlg::CreateChildren() {
     ui_.volumeSlider->SetImages(kVolumeSliderImages);
     ui_.volumeSlider->SetRange(0, 65535);
     maintenance_.settingsWindow = new CSettingDlg(this);
+    maintenance_.settingsWindow->ShowChoices(ReadUiLanguage(settings_),
+                                             ReadSpeedUnitChoice(settings_));
     maintenance_.checker = std::make_unique<UpdateChecker>();
     ui_.progress = new CSkinProgressBarCtrl(this);
     // Drawn by the window itself (a native bar would break the map view's composition): while
@@ -276,7 +280,6 @@ void CquovelDlg::CreateButtons() {
     for (int slot = 0; slot < kButtonCount; ++slot) {
         auto* b = new CSkinButton(QSize(32, 32), kCommandBar + slot, this);
         b->SetImageStrip(kBar[static_cast<size_t>(slot)].image);
-        b->setToolTip(UiText(kBar[static_cast<size_t>(slot)].tooltip));
         connect(b, &QAbstractButton::clicked, this,
                 [this, slot] { OnCommand(kCommandBar + slot); });
         ui_.bar[static_cast<size_t>(slot)] = b;
@@ -284,17 +287,39 @@ void CquovelDlg::CreateButtons() {
     struct Caption {
         CSkinButton** button;
         QSize size;
-        int id, image, tooltip;
+        int id, image;
     };
-    for (const Caption& c : {Caption{&ui_.closeButton, {46, 18}, kCommandClose, 155, 0},
-                             Caption{&ui_.sizeButton, {26, 18}, kCommandSize, 157, 8},
-                             Caption{&ui_.minimiseButton, {26, 18}, kCommandMinimise, 156, 137}}) {
+    for (const Caption& c : {Caption{&ui_.closeButton, {46, 18}, kCommandClose, 155},
+                             Caption{&ui_.sizeButton, {26, 18}, kCommandSize, 157},
+                             Caption{&ui_.minimiseButton, {26, 18}, kCommandMinimise, 156}}) {
         *c.button = new CSkinButton(c.size, c.id, this);
         (*c.button)->SetImageStrip(c.image);
-        (*c.button)->setToolTip(UiText(c.tooltip));
         const int id = c.id;
         connect(*c.button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
     }
+    Retranslate();
+}
+
+void CquovelDlg::Retranslate() {
+    QToolTip::setFont(UiFonts::ForDevice(*this).f9);
+    ctx_.CodecMissingText = GetUiText(114);
+    for (int slot = 0; slot < kButtonCount; ++slot) {
+        ui_.bar[static_cast<size_t>(slot)]->setToolTip(
+            UiText(kBar[static_cast<size_t>(slot)].tooltip));
+    }
+    ui_.closeButton->setToolTip(UiText(0));       // "閉じる"
+    ui_.minimiseButton->setToolTip(UiText(137));  // "最小化"
+    layout_.UpdateTooltips();
+    commands_.SetPlayButton(ctx_.PlayState == MovieState::kPlaying);
+    ui_.mapWrap->Retranslate();
+    update();
+}
+
+void CquovelDlg::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) {
+        Retranslate();
+    }
+    QDialog::changeEvent(e);
 }
 
 void CquovelDlg::OnInitDone() {

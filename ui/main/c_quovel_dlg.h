@@ -84,6 +84,7 @@ class CquovelDlg : public QDialog {
 
   protected:
     bool event(QEvent*) override;
+    void changeEvent(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
@@ -107,6 +108,8 @@ class CquovelDlg : public QDialog {
     void Initialise();
     void CreateChildren();
     void CreateButtons();
+    // The tooltips and texts the window keeps, in the current language.
+    void Retranslate();
     void OnInitDone();
     void ShowError(const QString& text, const QString& caption);
     void ApplyVolume(uint16_t volume);

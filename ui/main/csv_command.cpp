@@ -67,7 +67,7 @@ void FileJobs::ExportCsvCommand() {
                     // Recordings that could not be read keep only their name in the file: the
                     // message names them.
                     for (const std::string& file : leftOut) {
-                        reporter.AddNote("読み込めない録画（ファイル名のみ出力）: " +
+                        reporter.AddNote(std::string(GetUiText(ui::kCsvUnreadableNote)) +
                                          std::filesystem::path(file).filename().string());
                     }
                     reporter.AnnounceCompletion();

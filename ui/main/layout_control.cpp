@@ -43,12 +43,14 @@ void LayoutControl::SetLayout(int layout) {
     PlaceChildren();
     ResetZoom();
     ApplyZoom();
-    UpdateSizeTooltip();
+    UpdateTooltips();
     w_.update();
 }
 
-void LayoutControl::UpdateSizeTooltip() {
+void LayoutControl::UpdateTooltips() {
     w_.ui_.sizeButton->setToolTip(UiText(SizeTooltipSlot(w_.state_.layout)));
+    // Slot 11: the map switch in layout 0, the view reset in the larger layouts.
+    w_.ui_.bar[11]->setToolTip(UiText(w_.state_.layout == 0 ? 155 : 160));
 }
 
 void LayoutControl::PlaceChildren() {
@@ -65,10 +67,7 @@ void LayoutControl::PlaceChildren() {
     for (int slot = 0; slot < kButtonCount; ++slot) {
         Place(w_.ui_.bar[static_cast<size_t>(slot)], r.buttons[static_cast<size_t>(slot)]);
     }
-    // Slot 11: the map switch in layout 0, the view reset in the larger layouts.
-    CSkinButton* slot11 = w_.ui_.bar[11];
-    slot11->SetImageStrip(w_.state_.layout == 0 ? 358 : 364);
-    slot11->setToolTip(UiText(w_.state_.layout == 0 ? 155 : 160));
+    w_.ui_.bar[11]->SetImageStrip(w_.state_.layout == 0 ? 358 : 364);
     w_.ui_.closeButton->setGeometry(r.close);
     w_.ui_.sizeButton->setGeometry(r.size);
     w_.ui_.minimiseButton->setGeometry(r.minimise);

@@ -37,10 +37,12 @@ class LayoutControl {
     void SetEnlarged(bool on);
     int FramesLeft() const;
 
+    // The size button's and slot 11's tooltips, which follow the layout.
+    void UpdateTooltips();
+
   private:
     void PlaceChildren();
     bool MapWanted() const;
-    void UpdateSizeTooltip();
     QRect Monitor() const;
 
     CquovelDlg& w_;

@@ -75,9 +75,23 @@ bool CquovelDlg::event(QEvent* e) {
             }
             return true;
         case UWM_SETTING_CHANGED:
-            // The settings' switch 0: the parking-impact class in the graph, the jumps and the map.
-            if (m->wParam == 0) {
-                events_.ShowClass(5, m->lParam != 0);
+            switch (m->wParam) {
+                case kParkingImpactSetting:
+                    // The parking-impact class in the graph, the jumps and the map.
+                    events_.ShowClass(5, m->lParam != 0);
+                    break;
+                case kLanguageSetting:
+                    // Every window follows through the LanguageChange event.
+                    WriteUiLanguage(settings_, static_cast<UiLanguage>(m->lParam));
+                    ApplyUiLanguage(static_cast<UiLanguage>(m->lParam));
+                    break;
+                case kSpeedUnitSetting:
+                    WriteSpeedUnitChoice(settings_, static_cast<SpeedUnitChoice>(m->lParam));
+                    SetSpeedUnit(ResolveSpeedUnit(static_cast<SpeedUnitChoice>(m->lParam)));
+                    ui_.info->update();
+                    break;
+                default:
+                    break;
             }
             return true;
         case UWM_JOB_RELIST:

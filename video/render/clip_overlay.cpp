@@ -48,7 +48,7 @@ OverlayTexts OverlayTextsAt(const RecordingSnapshot& track, int64_t frame) {
     t.speed = Text(SpeedText(fix != nullptr && fix->Valid != 0, fix != nullptr ? fix->Speed : -1.0)
                        .value_or("--- "))
                   .trimmed() +
-              QStringLiteral(" km/h");
+              QStringLiteral(" ") + Text(SpeedUnitText(CurrentSpeedUnit()));
     const std::array<double, 3> values = {g ? g->Gx : -5.0, g ? g->Gy : -5.0, g ? g->Gz : -5.0};
     for (size_t i = 0; i < 3; ++i) {
         t.g[i] = Text(GetUiText(65 + static_cast<int>(i))) + QStringLiteral(" ") +
