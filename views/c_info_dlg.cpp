@@ -135,6 +135,12 @@ void CInfoDlg::DrawSpeed(QPainter& p, const QRect& box, int pixels) const {
                QString::fromStdString(SpeedUnitText(CurrentSpeedUnit())));
 }
 
+QString CInfoDlg::speedShown() const {
+    const std::optional<std::string> number = SpeedText(values_.gpsValid == 1, values_.speedKmh);
+    return (number ? QString::fromStdString(*number) : QStringLiteral("---")) +
+           QString::fromStdString(SpeedUnitText(CurrentSpeedUnit()));
+}
+
 void CInfoDlg::Retranslate() {
     for (size_t i = 0; i < toggles_.size(); ++i) {
         toggles_[i]->setText(UiText(65 + static_cast<int>(i)));  // "前後", "左右", "上下"

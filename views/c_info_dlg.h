@@ -44,6 +44,9 @@ class CInfoDlg : public QWidget {
     // G values -5, speed -1, no frame, status 'M', no fix; redraws.
     void Reset();
     const Values& values() const { return values_; }
+    // The speed as the panel writes it, its unit after it ("62 mph"); the placeholder without
+    // a fix.
+    QString speedShown() const;
     bool hasStartTime() const { return recording_ && recording_->hasStart; }
     const QString& rateText() const { return rateText_; }
     void SetLayout(int layout);

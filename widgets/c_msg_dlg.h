@@ -37,6 +37,7 @@ class CMsgDlg : public CSkinDialog {
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
     QLabel* textLabel() const { return text_; }
+    const QString& caption() const { return caption_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;

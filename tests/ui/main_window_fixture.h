@@ -289,6 +289,7 @@ class MessageAnswers {
                 }
                 last_ = d;
                 texts.push_back(d->textLabel()->text());
+                captions.push_back(d->caption());
                 const bool ok = answers_.empty() || answers_.front() == kMsgOk;
                 if (!answers_.empty()) {
                     answers_.erase(answers_.begin());
@@ -300,6 +301,7 @@ class MessageAnswers {
         timer_.start();
     }
     std::vector<QString> texts;
+    std::vector<QString> captions;
 
   private:
     std::vector<int> answers_;

@@ -12,6 +12,13 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The desktop's language the window follows: Japanese, the texts most tests compare, unless
+    // TAVRILO_TEST_LANG names another locale (the language tests run under several).
+    const char* lang = std::getenv("TAVRILO_TEST_LANG");
+    setenv("LANG", lang != nullptr ? lang : "ja_JP.UTF-8", 1);
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
+        unsetenv(name);
+    }
     // Listing the tests (CTest's discovery) needs no display; running them does.
     tavrilo::test::PrepareWindowTestEnvironment();
     tavrilo::PrepareWindowProcess();

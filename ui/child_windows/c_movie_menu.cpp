@@ -36,12 +36,12 @@ void AddViewItems(std::vector<MenuItem>* m, const MenuContext& c) {
     m->push_back(kSeparator);
     m->push_back(Item(38006, 89));
     m->push_back(Item(38014, 87));
-    // The clip export: no part of the text table, so its words are its own.
+    // The clip export.
     m->push_back(kSeparator);
-    m->push_back({38300, UiText(ui::kClipStartItem)});
-    m->push_back({38301, UiText(ui::kClipEndItem)});
-    m->push_back({38303, UiText(ui::kRecordViewItem), c.viewMode != 3, c.recordingPath});
-    m->push_back({38302, UiText(ui::kClipExportItem), !c.clipComplete});
+    m->push_back(Item(38300, ui::kClipStartItem));
+    m->push_back(Item(38301, ui::kClipEndItem));
+    m->push_back(Item(38303, ui::kRecordViewItem, c.viewMode != 3, c.recordingPath));
+    m->push_back(Item(38302, ui::kClipExportItem, !c.clipComplete));
     if (c.layoutMode != 2) {
         m->push_back(kSeparator);
         m->push_back(Item(38012, 84));
