@@ -90,6 +90,7 @@ void CFilerContainerDlg::Retranslate() {
     for (size_t i = 0; i < labels.size(); ++i) {
         filters_[i]->setText(UiText(labels[i]));
     }
+    PlaceChildren();  // the labels' widths
     update();
 }
 
@@ -328,17 +329,40 @@ void CFilerContainerDlg::PlaceChildren() {
         pathEdit_->setGeometry(l.path);
         tree_->setGeometry(l.tree);
         list_->setGeometry(l.list);
-        list_->setColumnWidth(0, std::max(l.list.width() - 51, 40));
-        list_->setColumnWidth(1, 50);
+        // The event labels' column: 50 for the table's own words; a translation's longer words
+        // get what the widest needs, up to half the list. The names keep the room they need,
+        // and the list scrolls sideways when both do not fit.
+        const QFontMetrics metrics = list_->fontMetrics();
+        int labels = 50;
+        if (UiTextTranslated()) {
+            for (const int slot : {26, 27, 28, 29, 141, 145, 146}) {
+                labels = std::max(labels, metrics.horizontalAdvance(UiText(slot)) + 12);
+            }
+            labels = std::min(labels, l.list.width() / 2);
+        }
+        const int names = metrics.horizontalAdvance(QStringLiteral("000_000000_A")) + 12;
+        list_->setColumnWidth(0, std::max(l.list.width() - labels - 1, names));
+        list_->setColumnWidth(1, labels);
     }
     // The filters in a row above the tree (layout 0), or in two rows above the list in the
-    // narrow layout 1.
+    // narrow layout 1; 74 pixels each and 2 between, wider where a label needs it.
     const int perRow = layout_ == 0 ? kFilterButtons : 3;
-    for (int i = 0; i < kFilterButtons; ++i) {
-        CSkinCheckButton* b = filters_[static_cast<size_t>(i)];
-        b->setVisible(shown);
-        const int y = (layout_ == 0 ? 28 : 342) + (i / perRow) * 20;
-        b->setGeometry(4 + (i % perRow) * 76, y, 74, 18);
+    for (int first = 0; first < kFilterButtons; first += perRow) {
+        const int last = std::min(first + perRow, kFilterButtons);
+        std::vector<int> natural;
+        for (int i = first; i < last; ++i) {
+            CSkinCheckButton* b = filters_[static_cast<size_t>(i)];
+            natural.push_back(b->sizeHint().width());
+        }
+        const std::vector<int> widths = FilterButtonWidths(natural, perRow * 76 - 2, 74);
+        int x = 4;
+        for (int i = first; i < last; ++i) {
+            CSkinCheckButton* b = filters_[static_cast<size_t>(i)];
+            b->setVisible(shown);
+            const int width = widths[static_cast<size_t>(i - first)];
+            b->setGeometry(x, (layout_ == 0 ? 28 : 342) + (i / perRow) * 20, width, 18);
+            x += width + 2;
+        }
     }
 }
 

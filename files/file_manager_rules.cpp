@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <numeric>
 
 #include "recordings/names.h"
 
@@ -81,6 +82,22 @@ FilerLayout ComputeFilerLayout(int layout, const QRect& c, int f) {
         default:
             return {};
     }
+}
+
+std::vector<int> FilterButtonWidths(const std::vector<int>& natural, int available, int least) {
+    const int count = static_cast<int>(natural.size());
+    std::vector<int> widths(natural.size(), least);
+    if (count == 0 ||
+        std::all_of(natural.begin(), natural.end(), [&](int n) { return n <= least; })) {
+        return widths;
+    }
+    const int total = std::accumulate(natural.begin(), natural.end(), 0);
+    for (int i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        widths[at] = total <= available ? natural[at] + (available - total) / count
+                                        : natural[at] * available / total;
+    }
+    return widths;
 }
 
 }  // namespace tavrilo

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "recordings/library.h"
 #include "recordings/track_reader.h"
@@ -41,5 +42,10 @@ struct FilerLayout {
 };
 // The three layouts for the panel's client rectangle and its font height F.
 FilerLayout ComputeFilerLayout(int layout, const QRect& client, int fontHeight);
+
+// The widths of a row of filter buttons whose labels need `natural` pixels each: `least` each
+// while every label fits in it (the Japanese labels' row), else each its own width with what
+// is left of `available` shared out, else each shrunk alike to fit.
+std::vector<int> FilterButtonWidths(const std::vector<int>& natural, int available, int least);
 
 }  // namespace tavrilo

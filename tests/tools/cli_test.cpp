@@ -315,3 +315,61 @@ TEST(CliScan, CardInTheRecordersOrderWithItsTree) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::vector<std::string>> CsvCells(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        EXPECT_FALSE(line.empty() || line.back() != '\r') << "lines end in CR LF";
+        line.pop_back();
+        std::vector<std::string> cells;
+        size_t at = 0;
+        for (size_t comma; (comma = line.find(',', at)) != std::string::npos; at = comma + 1) {
+            cells.push_back(line.substr(at, comma - at));
+        }
+        cells.push_back(line.substr(at));
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(CliOnRecording, CsvHeaderAndLabelsFollowTheLanguageTheColumnsDoNot) {
+    const auto write = [&](const std::string& name, const std::string& lang) {
+        const fs::path out = *dir_ / name;
+        fs::create_directories(out);
+        const json r = Cli("csv " + Quote(*dir_) + " " + Quote(out) + " --force" + lang);
+        return CsvCells(r.at("file").get<std::string>());
+    };
+    const auto ja = write("csv-ja", "");
+    const auto en = write("csv-en", " --lang en");
+    ASSERT_EQ(ja.size(), 2u);
+    ASSERT_EQ(en.size(), ja.size());
+    EXPECT_EQ(ja[0], (std::vector<std::string>{"ファイル名", "日付", "開始時刻", "録画時間",
+                                               "録画トリガー", "録画方式", "フレームレート",
+                                               "データサイズ"}));
+    EXPECT_EQ(en[0],
+              (std::vector<std::string>{"File name", "Date", "Start time", "Length", "Trigger",
+                                        "Recording mode", "Frame rate", "Data size"}));
+    // The recording's line: the same values; only the event's and the lens's labels are words.
+    ASSERT_EQ(en[1].size(), ja[1].size());
+    for (size_t i = 0; i < ja[1].size(); ++i) {
+        if (i == 4) {
+            EXPECT_EQ(ja[1][i], "衝撃");
+            EXPECT_EQ(en[1][i], "Impact");
+        } else if (i == 5) {
+            EXPECT_EQ(ja[1][i], "ラウンド");
+            EXPECT_EQ(en[1][i], "Round");
+        } else {
+            EXPECT_EQ(en[1][i], ja[1][i]) << i;
+        }
+    }
+    const auto bad = RunCommand(std::string(TAVRILO_CLI) + " csv " + Quote(*dir_) + " " +
+                                Quote(*dir_ / "csv-en") + " --force --lang fr");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("--lang takes one of: ja en"), std::string::npos) << bad.output;
+}

@@ -345,9 +345,9 @@ TEST_F(Playback, FortySecondsAtThirtyAreTwelveHundredDistinctPicturesStepByStep)
         }
         shown.push_back(ShownFrame());
     }
-    std::vector<int64_t> expected(1200);
-    std::iota(expected.begin(), expected.end(), 0);
-    EXPECT_EQ(shown, expected);
+    for (size_t n = 0; n < shown.size(); ++n) {
+        EXPECT_EQ(shown[n], static_cast<int64_t>(n)) << "step " << n;
+    }
 }
 
 // A track's display matrix: a phone's portrait clip turned a quarter, half or three quarters,

@@ -148,7 +148,7 @@
     <message>
         <location filename="../ui_texts.cpp" line="45"/>
         <source>常時</source>
-        <translation>Continuous</translation>
+        <translation>Normal</translation>
     </message>
     <message>
         <location filename="../ui_texts.cpp" line="46"/>
