@@ -43,7 +43,7 @@ const Words kSaveStill{"静止画", "Save still"};
 const Words kClipStart{"クリップの開始点 (I)", "Clip start (I)"};
 const Words kExportClip{"クリップを書き出す…", "Export clip…"};
 const Words kSwitchView{"表示モード切替", "Switch view"};
-const Words kContinuous{"常時", "Continuous"};
+const Words kNormal{"常時", "Normal"};
 
 bool DesktopIsJapanese() {
     const char* lang = std::getenv("LANG");
@@ -83,7 +83,7 @@ class Language : public MainWindow {
         const QTreeWidgetItem* heads = window->ui().files->list()->headerItem();
         EXPECT_EQ(heads->text(0), In(kFileNumber, japanese));
         EXPECT_EQ(heads->text(1), In(kTrigger, japanese));
-        EXPECT_EQ(window->ui().files->filterButton(0)->text(), In(kContinuous, japanese));
+        EXPECT_EQ(window->ui().files->filterButton(0)->text(), In(kNormal, japanese));
         EXPECT_EQ(MenuText(38006), In(kSaveStill, japanese));
         EXPECT_EQ(MenuText(38009), In(kSwitchView, japanese));
         EXPECT_EQ(MenuText(38300), In(kClipStart, japanese));
@@ -110,6 +110,10 @@ class Language : public MainWindow {
         EXPECT_EQ(box->itemText(0), In(kAutomatic, japanese));
         EXPECT_EQ(box->itemText(1), QStringLiteral("日本語"));
         EXPECT_EQ(box->itemText(2), QStringLiteral("English"));
+        if (const char* dir = std::getenv("TAVRILO_SHOTS")) {
+            settings->show();
+            settings->grab().save(QStringLiteral("%1/settings-window.png").arg(dir));
+        }
         // A message box: the still's, with the folder picker's title before it.
         for (const auto& e : fs::directory_iterator(folder)) {
             if (e.path().extension() == ".jpg") {

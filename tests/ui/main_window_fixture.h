@@ -290,6 +290,9 @@ class MessageAnswers {
                 last_ = d;
                 texts.push_back(d->textLabel()->text());
                 captions.push_back(d->caption());
+                if (const char* dir = std::getenv("TAVRILO_SHOTS")) {
+                    d->grab().save(QStringLiteral("%1/message-box.png").arg(dir));
+                }
                 const bool ok = answers_.empty() || answers_.front() == kMsgOk;
                 if (!answers_.empty()) {
                     answers_.erase(answers_.begin());

@@ -5,9 +5,20 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "texts/i18n/ui_language.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The controls show the table's Japanese, unless TAVRILO_TEST_LANG names a desktop locale
+    // whose language they take (for screenshots in another language).
+    const char* lang = std::getenv("TAVRILO_TEST_LANG");
+    if (lang != nullptr) {
+        setenv("LANG", lang, 1);
+    }
     QApplication app(argc, argv);
+    if (lang != nullptr) {
+        tavrilo::ApplyUiLanguage(tavrilo::UiLanguage::kAutomatic);
+    }
     return RUN_ALL_TESTS();
 }

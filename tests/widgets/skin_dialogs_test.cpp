@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "tests/widgets/skin_support.h"
+#include "texts/i18n/ui_language.h"
 #include "widgets/c_logo_dlg.h"
 #include "widgets/c_msg_dlg.h"
 #include "widgets/c_resource_image.h"
@@ -167,7 +168,34 @@ TEST(Logo, PictureChoiceScalingAndTheDeferredShow) {
     EXPECT_EQ(shot.pixel(150, 480), qRgb(0, 0, 0));    // and below it
     EXPECT_NE(shot.pixel(150, 170), qRgb(0, 0, 0));    // the emblem
     logo.SetPicture(324);
-    EXPECT_NE(Grab(logo), shot);  // the notice shows
+    // The notice is written into the picture's box in the language shown.
+    const QRect place = LogoPictureRect(logo.size(), {392, 406});
+    const double scale = place.width() / 392.0;
+    const QRect box(place.left() + static_cast<int>(kLogoNoticeBox.left() * scale),
+                    place.top() + static_cast<int>(kLogoNoticeBox.top() * scale),
+                    static_cast<int>(kLogoNoticeBox.width() * scale),
+                    static_cast<int>(kLogoNoticeBox.height() * scale));
+    const auto whiteIn = [&](const QImage& image) {
+        int count = 0;
+        for (int y = box.top() + 4; y < box.bottom() - 4; ++y) {
+            for (int x = box.left() + 4; x < box.right() - 4; ++x) {
+                count += qGray(image.pixel(x, y)) > 200;
+            }
+        }
+        return count;
+    };
+    const QImage japanese = Grab(logo);
+    EXPECT_GT(whiteIn(japanese), 40);
+    ASSERT_TRUE(ApplyUiLanguage(UiLanguage::kEnglish));
+    logo.update();
+    const QImage english = Grab(logo);
+    ASSERT_TRUE(ApplyUiLanguage(UiLanguage::kJapanese));
+    EXPECT_GT(whiteIn(english), 40);
+    EXPECT_NE(english.copy(box), japanese.copy(box));
+    if (const char* dir = std::getenv("TAVRILO_SHOTS")) {
+        japanese.save(QStringLiteral("%1/logo-notice-ja.png").arg(dir));
+        english.save(QStringLiteral("%1/logo-notice-en.png").arg(dir));
+    }
 }
 
 }  // namespace
