@@ -166,6 +166,11 @@ TEST_F(Language, TheWindowSpeaksTheDesktopsLanguage) {
     const bool japanese = DesktopIsJapanese();
     EXPECT_EQ(CurrentUiLanguage(), japanese ? UiLanguage::kJapanese : UiLanguage::kEnglish);
     EXPECT_EQ(settings->languageBox()->currentIndex(), 0);  // automatic
+    // The unit too: miles per hour for US and UK English.
+    const std::string lang = std::getenv("LANG");
+    const bool miles = lang.rfind("en_US", 0) == 0 || lang.rfind("en_GB", 0) == 0;
+    EXPECT_EQ(CurrentSpeedUnit(), miles ? SpeedUnit::kMph : SpeedUnit::kKmh) << lang;
+    EXPECT_EQ(settings->speedUnitBox()->currentIndex(), 0);
     ExpectWindowIn(japanese);
 }
 

@@ -45,6 +45,14 @@ std::vector<std::string> TranslatedTable(const QTranslator& translator) {
     return texts;
 }
 
+// The locale whose language the user reads messages in: the first of the locale's languages
+// for messages (for the desktop's: LANGUAGE, LC_ALL, LC_MESSAGES, LANG, read as they are now),
+// else the locale itself.
+QLocale MessagesLocale(const QLocale& locale) {
+    const QStringList languages = locale.uiLanguages();
+    return languages.isEmpty() ? locale : QLocale(languages.front());
+}
+
 void SwapTranslator(std::unique_ptr<QTranslator> next) {
     auto& installed = InstalledTranslator();
     if (installed && QCoreApplication::instance() != nullptr) {
@@ -114,10 +122,8 @@ UiLanguage ResolveUiLanguage(UiLanguage choice, const QLocale& locale) {
     if (choice != UiLanguage::kAutomatic) {
         return choice;
     }
-    // The messages' language (LANGUAGE, LC_MESSAGES) before the locale's own.
-    const QStringList languages = locale.uiLanguages();
-    const QLocale first = languages.isEmpty() ? locale : QLocale(languages.front());
-    return first.language() == QLocale::Japanese ? UiLanguage::kJapanese : UiLanguage::kEnglish;
+    return MessagesLocale(locale).language() == QLocale::Japanese ? UiLanguage::kJapanese
+                                                                  : UiLanguage::kEnglish;
 }
 
 SpeedUnit ResolveSpeedUnit(SpeedUnitChoice choice, const QLocale& locale) {
@@ -129,10 +135,11 @@ SpeedUnit ResolveSpeedUnit(SpeedUnitChoice choice, const QLocale& locale) {
         case SpeedUnitChoice::kAutomatic:
             break;
     }
-    const bool milesCountry =
-        locale.territory() == QLocale::UnitedStates || locale.territory() == QLocale::UnitedKingdom;
-    return locale.language() == QLocale::English && milesCountry ? SpeedUnit::kMph
-                                                                 : SpeedUnit::kKmh;
+    const QLocale messages = MessagesLocale(locale);
+    const bool milesCountry = messages.territory() == QLocale::UnitedStates ||
+                              messages.territory() == QLocale::UnitedKingdom;
+    return messages.language() == QLocale::English && milesCountry ? SpeedUnit::kMph
+                                                                   : SpeedUnit::kKmh;
 }
 
 QString TranslationResource(std::string_view code) {

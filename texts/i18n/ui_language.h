@@ -31,8 +31,8 @@ void WriteUiLanguage(const Settings& settings, UiLanguage language);
 SpeedUnitChoice ReadSpeedUnitChoice(const Settings& settings);
 void WriteSpeedUnitChoice(const Settings& settings, SpeedUnitChoice choice);
 
-// What a choice means on a desktop of `locale`: automatic is Japanese when the locale's first
-// language for messages is Japanese and English otherwise; miles per hour for US and UK English.
+// What a choice means on a desktop of `locale`, by its first language for messages: automatic
+// is Japanese for Japanese and English otherwise; miles per hour for US and UK English.
 UiLanguage ResolveUiLanguage(UiLanguage choice, const QLocale& locale = QLocale::system());
 SpeedUnit ResolveSpeedUnit(SpeedUnitChoice choice, const QLocale& locale = QLocale::system());
 
