@@ -49,9 +49,11 @@ CSettingDlg::CSettingDlg(QWidget* owner) : CSkinDialog(owner), owner_(owner) {
     unitLabel_->setGeometry(30, 350, 150, 26);
     unit_ = new QComboBox(this);
     unit_->setGeometry(190, 350, 220, 26);
-    for (const UiLanguage l :
-         {UiLanguage::kAutomatic, UiLanguage::kJapanese, UiLanguage::kEnglish}) {
-        language_->addItem(QString(), static_cast<int>(l));
+    // Automatic, then every language there are texts for, each by its own name.
+    language_->addItem(QString(), QString());
+    for (const std::string& code : AvailableUiLanguages()) {
+        language_->addItem(QString::fromStdString(UiLanguageName(code)),
+                           QString::fromStdString(code));
     }
     for (const SpeedUnitChoice u :
          {SpeedUnitChoice::kAutomatic, SpeedUnitChoice::kKmh, SpeedUnitChoice::kMph}) {
@@ -59,8 +61,7 @@ CSettingDlg::CSettingDlg(QWidget* owner) : CSkinDialog(owner), owner_(owner) {
     }
     // Only the user's choices are told: activated, not changed by ShowChoices.
     connect(language_, &QComboBox::activated, this, [this](int index) {
-        PostAppMessage(owner_, UWM_SETTING_CHANGED, kLanguageSetting,
-                       language_->itemData(index).toInt());
+        PostAppMessage(owner_, UWM_SETTING_CHANGED, kLanguageSetting, index);
     });
     connect(unit_, &QComboBox::activated, this, [this](int index) {
         PostAppMessage(owner_, UWM_SETTING_CHANGED, kSpeedUnitSetting,
@@ -71,8 +72,12 @@ CSettingDlg::CSettingDlg(QWidget* owner) : CSkinDialog(owner), owner_(owner) {
     hide();
 }
 
-void CSettingDlg::ShowChoices(UiLanguage language, SpeedUnitChoice unit) {
-    language_->setCurrentIndex(language_->findData(static_cast<int>(language)));
+std::string CSettingDlg::LanguageAt(int index) const {
+    return language_->itemData(index).toString().toStdString();
+}
+
+void CSettingDlg::ShowChoices(const std::string& language, SpeedUnitChoice unit) {
+    language_->setCurrentIndex(std::max(0, language_->findData(QString::fromStdString(language))));
     unit_->setCurrentIndex(unit_->findData(static_cast<int>(unit)));
 }
 
@@ -84,10 +89,7 @@ void CSettingDlg::Retranslate() {
     switch_->setText(UiText(126));    // "駐車監視衝撃"
     languageLabel_->setText(UiText(ui::kLanguage));
     unitLabel_->setText(UiText(ui::kSpeedUnit));
-    // Each language by its own name, whatever the language shown (so they translate as such).
     language_->setItemText(0, UiText(ui::kAutomatic));
-    language_->setItemText(1, UiText(ui::kJapanese));
-    language_->setItemText(2, UiText(ui::kEnglish));
     unit_->setItemText(0, UiText(ui::kAutomatic));
     unit_->setItemText(1, UiText(ui::kKmh));
     unit_->setItemText(2, UiText(ui::kMph));

@@ -21,7 +21,7 @@ class CSkinCheckButton;
 inline constexpr uint32_t UWM_SETTING_CHANGED = kWmApp + 501;
 inline constexpr int kParkingImpactSwitch = 32968;
 // UWM_SETTING_CHANGED's first parameter: which setting; the second is the new value (the
-// switch's state, a UiLanguage, a SpeedUnitChoice).
+// switch's state, the row of the language box, a SpeedUnitChoice).
 inline constexpr uintptr_t kParkingImpactSetting = 0;
 inline constexpr uintptr_t kLanguageSetting = 1;
 inline constexpr uintptr_t kSpeedUnitSetting = 2;
@@ -37,7 +37,9 @@ class CSettingDlg : public CSkinDialog {
     explicit CSettingDlg(QWidget* owner);
 
     // The choices the settings file holds, shown without telling the owner.
-    void ShowChoices(UiLanguage language, SpeedUnitChoice unit);
+    void ShowChoices(const std::string& language, SpeedUnitChoice unit);
+    // The language of a row of the language box: its code, empty for automatic.
+    std::string LanguageAt(int index) const;
 
     CSkinCheckButton* parkingImpactSwitch() const { return switch_; }
     QLabel* versionLabel() const { return version_; }

@@ -225,12 +225,11 @@ constexpr std::array<std::string_view, kUiTextsInUse> kTexts = {
     // The settings window.
     QT_TRANSLATE_NOOP("UiText", "表示言語"),  // 189
     QT_TRANSLATE_NOOP("UiText", "自動"),      // 190
-    // Each language named in its own words.
+    // The language's own name, as the settings window lists it: each translation names itself.
     QT_TRANSLATE_NOOP("UiText", "日本語"),      // 191
-    QT_TRANSLATE_NOOP("UiText", "English"),     // 192
-    QT_TRANSLATE_NOOP("UiText", "速度の単位"),  // 193
-    QT_TRANSLATE_NOOP("UiText", "km/h"),        // 194
-    QT_TRANSLATE_NOOP("UiText", "mph"),         // 195
+    QT_TRANSLATE_NOOP("UiText", "速度の単位"),  // 192
+    QT_TRANSLATE_NOOP("UiText", "km/h"),        // 193
+    QT_TRANSLATE_NOOP("UiText", "mph"),         // 194
 };
 
 // A translation once installed stays, so that views handed out before a change of language

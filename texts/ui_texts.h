@@ -14,7 +14,7 @@ namespace tavrilo {
 inline constexpr int kUiTextSlots = 260;
 inline constexpr int kUiTextColumns = 2;
 // Slots 0..kUiTextsInUse-1 hold texts, the rest are empty.
-inline constexpr int kUiTextsInUse = 196;
+inline constexpr int kUiTextsInUse = 195;
 
 // Slot numbers used by more than one module.
 namespace ui {
@@ -47,11 +47,10 @@ inline constexpr int kMapOffline = 187;
 inline constexpr int kMapNeedsConnection = 188;
 inline constexpr int kLanguage = 189;
 inline constexpr int kAutomatic = 190;
-inline constexpr int kJapanese = 191;
-inline constexpr int kEnglish = 192;
-inline constexpr int kSpeedUnit = 193;
-inline constexpr int kKmh = 194;
-inline constexpr int kMph = 195;
+inline constexpr int kLanguageName = 191;
+inline constexpr int kSpeedUnit = 192;
+inline constexpr int kKmh = 193;
+inline constexpr int kMph = 194;
 }  // namespace ui
 
 // The font faces the texts are drawn in, first choice first: the table's face name, then the

@@ -14,13 +14,18 @@ namespace tavrilo {
 namespace {
 
 TEST(UiLanguageChoice, TheDesktopDecidesUnlessTheSettingsSay) {
-    EXPECT_EQ(ResolveUiLanguage(UiLanguage::kAutomatic, QLocale("ja_JP")), UiLanguage::kJapanese);
+    // The languages are the table's and one per translation file.
+    EXPECT_EQ(AvailableUiLanguages(), (std::vector<std::string>{"ja", "en"}));
+    EXPECT_EQ(UiLanguageName("ja"), "日本語");
+    EXPECT_EQ(UiLanguageName("en"), "English");
+
+    EXPECT_EQ(ResolveUiLanguage("", QLocale("ja_JP")), "ja");
+    // Languages without texts of their own read English.
     for (const char* name : {"en_US", "en_GB", "fr_FR", "de_DE", "zh_CN", "C"}) {
-        EXPECT_EQ(ResolveUiLanguage(UiLanguage::kAutomatic, QLocale(name)), UiLanguage::kEnglish)
-            << name;
+        EXPECT_EQ(ResolveUiLanguage("", QLocale(name)), "en") << name;
     }
-    EXPECT_EQ(ResolveUiLanguage(UiLanguage::kEnglish, QLocale("ja_JP")), UiLanguage::kEnglish);
-    EXPECT_EQ(ResolveUiLanguage(UiLanguage::kJapanese, QLocale("en_US")), UiLanguage::kJapanese);
+    EXPECT_EQ(ResolveUiLanguage("en", QLocale("ja_JP")), "en");
+    EXPECT_EQ(ResolveUiLanguage("ja", QLocale("en_US")), "ja");
 
     EXPECT_EQ(ResolveSpeedUnit(SpeedUnitChoice::kAutomatic, QLocale("en_US")), SpeedUnit::kMph);
     EXPECT_EQ(ResolveSpeedUnit(SpeedUnitChoice::kAutomatic, QLocale("en_GB")), SpeedUnit::kMph);
@@ -32,23 +37,22 @@ TEST(UiLanguageChoice, TheDesktopDecidesUnlessTheSettingsSay) {
     EXPECT_EQ(ResolveSpeedUnit(SpeedUnitChoice::kMph, QLocale("ja_JP")), SpeedUnit::kMph);
 }
 
-TEST(UiLanguageChoice, SettingsWordsRoundTripAndAnythingElseIsAutomatic) {
-    for (const UiLanguage l :
-         {UiLanguage::kAutomatic, UiLanguage::kJapanese, UiLanguage::kEnglish}) {
-        EXPECT_EQ(ParseUiLanguage(UiLanguageCode(l)), l);
+TEST(UiLanguageChoice, SettingsWordsAndAnythingElseIsAutomatic) {
+    EXPECT_EQ(ParseUiLanguage("ja"), "ja");
+    EXPECT_EQ(ParseUiLanguage("en"), "en");
+    for (const char* other : {"", "auto", "EN", "de", "../en"}) {
+        EXPECT_EQ(ParseUiLanguage(other), "") << other;
     }
     for (const SpeedUnitChoice u :
          {SpeedUnitChoice::kAutomatic, SpeedUnitChoice::kKmh, SpeedUnitChoice::kMph}) {
         EXPECT_EQ(ParseSpeedUnitChoice(SpeedUnitChoiceCode(u)), u);
     }
-    EXPECT_EQ(ParseUiLanguage(""), UiLanguage::kAutomatic);
-    EXPECT_EQ(ParseUiLanguage("EN"), UiLanguage::kAutomatic);
     EXPECT_EQ(ParseSpeedUnitChoice("km/h"), SpeedUnitChoice::kAutomatic);
 }
 
 TEST(UiLanguageChoice, EnglishComesFromTheResourcesIntoTheTable) {
-    ASSERT_TRUE(ApplyUiLanguage(UiLanguage::kEnglish));
-    EXPECT_EQ(CurrentUiLanguage(), UiLanguage::kEnglish);
+    ASSERT_TRUE(ApplyUiLanguage("en"));
+    EXPECT_EQ(CurrentUiLanguage(), "en");
     EXPECT_EQ(GetUiText(0), "Close");
     EXPECT_EQ(GetUiText(ui::kFaceName), "Noto Sans");  // the Latin face for English
     EXPECT_EQ(GetUiText(107),
@@ -57,17 +61,19 @@ TEST(UiLanguageChoice, EnglishComesFromTheResourcesIntoTheTable) {
     EXPECT_EQ(CsvHeaderLine(),
               "File name,Date,Start time,Length,Trigger,Recording mode,Frame rate,Data size\r\n");
     // Every text of the table has its English: other words, except where the text holds none
-    // to translate ("CSV", "km/h") and for the name Japanese goes by in every language.
+    // to translate ("CSV", "km/h").
     for (int slot = 0; slot < kUiTextsInUse; ++slot) {
         const std::string_view table = GetUiText(slot, 0);
         const bool ascii = std::all_of(table.begin(), table.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         EXPECT_FALSE(GetUiText(slot).empty()) << slot;
-        if (!ascii && slot != ui::kJapanese) {
+        if (!ascii) {
             EXPECT_NE(GetUiText(slot), table) << slot;
         }
     }
-    ASSERT_TRUE(ApplyUiLanguage(UiLanguage::kJapanese));
+    ASSERT_TRUE(ApplyUiLanguage("ja"));
+    EXPECT_FALSE(ApplyUiLanguage("xx"));  // no such translation: the texts stay
+    EXPECT_EQ(CurrentUiLanguage(), "ja");
     EXPECT_EQ(GetUiText(0), "閉じる");
     EXPECT_EQ(GetUiText(ui::kFaceName), "メイリオ");
     EXPECT_EQ(

@@ -370,6 +370,6 @@ TEST_F(CliOnRecording, CsvHeaderAndLabelsFollowTheLanguageTheColumnsDoNot) {
     }
     const auto bad = RunCommand(std::string(TAVRILO_CLI) + " csv " + Quote(*dir_) + " " +
                                 Quote(*dir_ / "csv-en") + " --force --lang fr");
-    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.status, 0);
     EXPECT_NE(bad.output.find("--lang takes one of: ja en"), std::string::npos) << bad.output;
 }

@@ -128,15 +128,15 @@ class Language : public MainWindow {
         EXPECT_EQ(pickerTitle, In(kChooseStillFolder, japanese));
     }
 
-    void ChooseLanguage(UiLanguage language) {
-        Choose(settings->languageBox(), static_cast<int>(language));
+    void ChooseLanguage(const std::string& language) {
+        Choose(settings->languageBox(), QString::fromStdString(language));
         ASSERT_TRUE(Wait([&] { return CurrentUiLanguage() == ResolveUiLanguage(language); }));
         QApplication::processEvents();  // the LanguageChange reaching every window
     }
 
     // Chooses a row of a box of the settings window as a user does: a click opens its list,
     // the arrow keys move in it and Return takes the row.
-    static void Choose(QComboBox* box, int data) {
+    static void Choose(QComboBox* box, const QVariant& data) {
         const int target = box->findData(data);
         QTest::mouseClick(box->window()->windowHandle(), Qt::LeftButton, {},
                           box->mapTo(box->window(), box->rect().center()));
@@ -164,7 +164,7 @@ TEST_F(Language, TheWindowSpeaksTheDesktopsLanguage) {
     Start();
     ASSERT_NE(settings, nullptr);
     const bool japanese = DesktopIsJapanese();
-    EXPECT_EQ(CurrentUiLanguage(), japanese ? UiLanguage::kJapanese : UiLanguage::kEnglish);
+    EXPECT_EQ(CurrentUiLanguage(), japanese ? "ja" : "en");
     EXPECT_EQ(settings->languageBox()->currentIndex(), 0);  // automatic
     // The unit too: miles per hour for US and UK English.
     const std::string lang = std::getenv("LANG");
@@ -180,7 +180,7 @@ TEST_F(Language, TheSettingOverridesTheDesktopAtOnceAndIsKept) {
     const bool japanese = DesktopIsJapanese();
     ClickOn(window->ui().barButton(14));
     ASSERT_TRUE(settings->isVisible());
-    ChooseLanguage(japanese ? UiLanguage::kEnglish : UiLanguage::kJapanese);
+    ChooseLanguage(japanese ? "en" : "ja");
     EXPECT_NE(IniText().find(japanese ? "LANGUAGE=en" : "LANGUAGE=ja"), std::string::npos)
         << IniText();
     ExpectWindowIn(!japanese);
@@ -198,7 +198,7 @@ TEST_F(Language, TheSettingOverridesTheDesktopAtOnceAndIsKept) {
     ASSERT_TRUE(Wait([&] { return window->flow().loaded(); }));
     ClickOn(window->ui().barButton(14));
     ASSERT_TRUE(settings->isVisible());
-    ChooseLanguage(UiLanguage::kAutomatic);
+    ChooseLanguage("");
     EXPECT_NE(IniText().find("LANGUAGE=auto"), std::string::npos) << IniText();
     EXPECT_EQ(window->ui().barButton(2)->toolTip(), In(kPlay, japanese));
     EXPECT_EQ(window->ui().files->list()->headerItem()->text(0), In(kFileNumber, japanese));

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     if (lang != nullptr) {
-        tavrilo::ApplyUiLanguage(tavrilo::UiLanguage::kAutomatic);
+        tavrilo::ApplyUiLanguage("");
     }
     return RUN_ALL_TESTS();
 }

@@ -186,10 +186,10 @@ TEST(Logo, PictureChoiceScalingAndTheDeferredShow) {
     };
     const QImage japanese = Grab(logo);
     EXPECT_GT(whiteIn(japanese), 40);
-    ASSERT_TRUE(ApplyUiLanguage(UiLanguage::kEnglish));
+    ASSERT_TRUE(ApplyUiLanguage("en"));
     logo.update();
     const QImage english = Grab(logo);
-    ASSERT_TRUE(ApplyUiLanguage(UiLanguage::kJapanese));
+    ASSERT_TRUE(ApplyUiLanguage("ja"));
     EXPECT_GT(whiteIn(english), 40);
     EXPECT_NE(english.copy(box), japanese.copy(box));
     if (const char* dir = std::getenv("TAVRILO_SHOTS")) {

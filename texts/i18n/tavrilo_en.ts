@@ -93,7 +93,7 @@
     <message>
         <location filename="../ui_texts.cpp" line="35"/>
         <location filename="../ui_texts.cpp" line="106"/>
-        <location filename="../ui_texts.cpp" line="144"/>
+        <location filename="../ui_texts.cpp" line="146"/>
         <source>設定</source>
         <translation>Settings</translation>
     </message>
@@ -393,7 +393,7 @@
     </message>
     <message>
         <location filename="../ui_texts.cpp" line="97"/>
-        <location filename="../ui_texts.cpp" line="145"/>
+        <location filename="../ui_texts.cpp" line="147"/>
         <source>緊急録画停止</source>
         <translation>Emergency recording stopped</translation>
     </message>
@@ -404,7 +404,7 @@
     </message>
     <message>
         <location filename="../ui_texts.cpp" line="99"/>
-        <location filename="../ui_texts.cpp" line="150"/>
+        <location filename="../ui_texts.cpp" line="152"/>
         <source>速度超過</source>
         <translation>Speeding</translation>
     </message>
@@ -501,425 +501,420 @@
 Click the link below to download it.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="128"/>
+        <location filename="../ui_texts.cpp" line="130"/>
         <source>ソフトの更新情報</source>
         <translation>Software update</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="129"/>
+        <location filename="../ui_texts.cpp" line="131"/>
         <source>現在のバージョン：</source>
         <translation>Current version: </translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="130"/>
+        <location filename="../ui_texts.cpp" line="132"/>
         <source>ドライブレコーダー本体</source>
         <translation>Drive recorder</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="131"/>
+        <location filename="../ui_texts.cpp" line="133"/>
         <source>更新バージョン：</source>
         <translation>New version: </translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="132"/>
+        <location filename="../ui_texts.cpp" line="134"/>
         <source>ビューワーソフト</source>
         <translation>Viewer</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="133"/>
+        <location filename="../ui_texts.cpp" line="135"/>
         <source>メイリオ</source>
         <translation>Noto Sans</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="134"/>
+        <location filename="../ui_texts.cpp" line="136"/>
         <source>コーデックとスプリッターをインストールしてください。</source>
         <translation>Please install the codecs this video needs.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="135"/>
+        <location filename="../ui_texts.cpp" line="137"/>
         <source>適用</source>
         <translation>Apply</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="136"/>
+        <location filename="../ui_texts.cpp" line="138"/>
         <source>ドライブサポート</source>
         <translation>Driving aid</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="137"/>
+        <location filename="../ui_texts.cpp" line="139"/>
         <source>SDカードの初期化</source>
         <translation>Format SD card</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="138"/>
+        <location filename="../ui_texts.cpp" line="140"/>
         <source>パスワード設定</source>
         <translation>Password</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="139"/>
+        <location filename="../ui_texts.cpp" line="141"/>
         <source>新しいパスワード確認:</source>
         <translation>Confirm new password:</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="140"/>
+        <location filename="../ui_texts.cpp" line="142"/>
         <source>現在のパスワード:</source>
         <translation>Current password:</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="141"/>
+        <location filename="../ui_texts.cpp" line="143"/>
         <source>新しいパスワード:</source>
         <translation>New password:</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="142"/>
+        <location filename="../ui_texts.cpp" line="144"/>
         <source>SDカードの設定</source>
         <translation>SD card settings</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="143"/>
+        <location filename="../ui_texts.cpp" line="145"/>
         <source>ドライブ選択:</source>
         <translation>Drive:</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="146"/>
+        <location filename="../ui_texts.cpp" line="148"/>
         <source>駐車監視衝撃</source>
         <translation>Impacts while parked</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="147"/>
+        <location filename="../ui_texts.cpp" line="149"/>
         <source>ファームウェアの更新</source>
         <translation>Firmware update</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="148"/>
+        <location filename="../ui_texts.cpp" line="150"/>
         <source>バージョン情報</source>
         <translation>About</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="149"/>
+        <location filename="../ui_texts.cpp" line="151"/>
         <source>加速度グラフ/マップアイコン表示設定</source>
         <translation>G-sensor graph and map markers</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="151"/>
+        <location filename="../ui_texts.cpp" line="153"/>
         <source>ファイル</source>
         <translation>File</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="152"/>
+        <location filename="../ui_texts.cpp" line="154"/>
         <source>フォルダー</source>
         <translation>Folder</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="153"/>
+        <location filename="../ui_texts.cpp" line="155"/>
         <source>参照先</source>
         <translation>Source</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="154"/>
+        <location filename="../ui_texts.cpp" line="156"/>
         <source>SDカード</source>
         <translation>SD card</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="155"/>
+        <location filename="../ui_texts.cpp" line="157"/>
         <source>実行中...</source>
         <translation>Working...</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="156"/>
+        <location filename="../ui_texts.cpp" line="158"/>
         <source>お待ちください...</source>
         <translation>Please wait...</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="157"/>
+        <location filename="../ui_texts.cpp" line="159"/>
         <source>最小化</source>
         <translation>Minimise</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="158"/>
+        <location filename="../ui_texts.cpp" line="160"/>
         <source>マップに戻る</source>
         <translation>Back to map</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="159"/>
+        <location filename="../ui_texts.cpp" line="161"/>
         <source>サイズオーバーです。</source>
         <translation>The selection is too large.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="160"/>
+        <location filename="../ui_texts.cpp" line="162"/>
         <source>車両情報</source>
         <translation>Vehicle</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="161"/>
+        <location filename="../ui_texts.cpp" line="163"/>
         <source>駐車衝撃</source>
         <translation>Parking impact</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="162"/>
+        <location filename="../ui_texts.cpp" line="164"/>
         <source>ファイル数を減らしてください。</source>
         <translation>Please choose fewer files.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="163"/>
+        <location filename="../ui_texts.cpp" line="165"/>
         <source>オービス</source>
         <translation>Speed camera</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="164"/>
         <location filename="../ui_texts.cpp" line="166"/>
+        <location filename="../ui_texts.cpp" line="168"/>
         <source>レーダー</source>
         <translation>Radar</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="165"/>
+        <location filename="../ui_texts.cpp" line="167"/>
         <source>速度取締機</source>
         <translation>Speed camera</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="167"/>
+        <location filename="../ui_texts.cpp" line="169"/>
         <source>自動速度取締機</source>
         <translation>Automatic speed camera</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="168"/>
+        <location filename="../ui_texts.cpp" line="170"/>
         <source>レーダー波警報</source>
         <translation>Radar alert</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="169"/>
+        <location filename="../ui_texts.cpp" line="171"/>
         <source>駐車タイムラプス</source>
         <translation>Parking time-lapse</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="170"/>
+        <location filename="../ui_texts.cpp" line="172"/>
         <source>タイムラプス</source>
         <translation>Time-lapse</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="171"/>
+        <location filename="../ui_texts.cpp" line="173"/>
         <source>マップ</source>
         <translation>Map</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="172"/>
+        <location filename="../ui_texts.cpp" line="174"/>
         <source>表示モード切替</source>
         <translation>Switch view</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="173"/>
+        <location filename="../ui_texts.cpp" line="175"/>
         <source>表示位置を戻す</source>
         <translation>Reset view</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="174"/>
+        <location filename="../ui_texts.cpp" line="176"/>
         <source>全ての機能を有効にするために、Microsoft(R) DirectX(R) 9.0c エンドユーザーランタイムをインストールしてください。</source>
         <translation>To use every feature, please install the Microsoft(R) DirectX(R) 9.0c end-user runtime.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="176"/>
+        <location filename="../ui_texts.cpp" line="179"/>
         <source>マップ表示切替</source>
         <translation>Show or hide map</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="177"/>
+        <location filename="../ui_texts.cpp" line="180"/>
         <source>上</source>
         <translation>Up</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="178"/>
+        <location filename="../ui_texts.cpp" line="181"/>
         <source>下</source>
         <translation>Down</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="179"/>
+        <location filename="../ui_texts.cpp" line="182"/>
         <source>右</source>
         <translation>Right</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="180"/>
+        <location filename="../ui_texts.cpp" line="183"/>
         <source>左</source>
         <translation>Left</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="181"/>
+        <location filename="../ui_texts.cpp" line="184"/>
         <source>リセット</source>
         <translation>Reset</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="182"/>
+        <location filename="../ui_texts.cpp" line="185"/>
         <source>録画方式,</source>
         <translation>Recording mode,</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="183"/>
+        <location filename="../ui_texts.cpp" line="186"/>
         <source>2分割</source>
         <translation>Split</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="184"/>
+        <location filename="../ui_texts.cpp" line="187"/>
         <source>ラウンド</source>
         <translation>Round</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="187"/>
+        <location filename="../ui_texts.cpp" line="190"/>
         <source>クリップの開始点 (I)</source>
         <translation>Clip start (I)</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="188"/>
+        <location filename="../ui_texts.cpp" line="191"/>
         <source>クリップの終了点 (O)</source>
         <translation>Clip end (O)</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="189"/>
+        <location filename="../ui_texts.cpp" line="192"/>
         <source>視点の動きを記録</source>
         <translation>Record view movement</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="190"/>
+        <location filename="../ui_texts.cpp" line="193"/>
         <source>クリップを書き出す…</source>
         <translation>Export clip…</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="192"/>
+        <location filename="../ui_texts.cpp" line="195"/>
         <source>クリップの書き出し</source>
         <translation>Export clip</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="193"/>
+        <location filename="../ui_texts.cpp" line="196"/>
         <source>日時・速度・Gを映像に重ねる</source>
         <translation>Show date, speed and G on the video</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="194"/>
+        <location filename="../ui_texts.cpp" line="197"/>
         <source>書き出す</source>
         <translation>Export</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="196"/>
+        <location filename="../ui_texts.cpp" line="199"/>
         <source>キャンセル</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="198"/>
+        <location filename="../ui_texts.cpp" line="201"/>
         <source>全ての機能を有効にするために、OpenGL 3.3 に対応したグラフィックドライバーをインストールしてください。</source>
         <translation>To use every feature, please install a graphics driver with OpenGL 3.3.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="199"/>
+        <location filename="../ui_texts.cpp" line="204"/>
         <source>クリップの書き出しに失敗しました。</source>
         <translation>The clip could not be exported.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="200"/>
+        <location filename="../ui_texts.cpp" line="205"/>
         <source>地図ファイルを読み込めません。</source>
         <translation>The map file cannot be read.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="202"/>
+        <location filename="../ui_texts.cpp" line="207"/>
         <source>ファイルを読み込めません。</source>
         <translation>The file cannot be read.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="203"/>
+        <location filename="../ui_texts.cpp" line="208"/>
         <source>ファイルが空です。</source>
         <translation>The file is empty.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="204"/>
+        <location filename="../ui_texts.cpp" line="209"/>
         <source>MP4 / MOV ファイルではありません。</source>
         <translation>This is not an MP4 or MOV file.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="205"/>
+        <location filename="../ui_texts.cpp" line="210"/>
         <source>録画が途中で途切れています（ファイルの終わりがありません）。</source>
         <translation>The recording breaks off (the end of the file is missing).</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="206"/>
+        <location filename="../ui_texts.cpp" line="212"/>
         <source>フラグメント形式の MP4 は再生できません。</source>
         <translation>Fragmented MP4 files cannot be played.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="207"/>
+        <location filename="../ui_texts.cpp" line="213"/>
         <source>映像が含まれていません。</source>
         <translation>The file holds no video.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="208"/>
+        <location filename="../ui_texts.cpp" line="214"/>
         <source>ファイルが壊れています。</source>
         <translation>The file is damaged.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="209"/>
+        <location filename="../ui_texts.cpp" line="215"/>
         <source>録画時間が短すぎます（1.5 秒未満）。</source>
         <translation>The recording is too short (under 1.5 seconds).</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="210"/>
+        <location filename="../ui_texts.cpp" line="216"/>
         <source>この映像の形式には対応していません。</source>
         <translation>This video format is not supported.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="211"/>
+        <location filename="../ui_texts.cpp" line="217"/>
         <source>静止画のファイルです（動画ではありません）。</source>
         <translation>This is a still picture, not a video.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="212"/>
+        <location filename="../ui_texts.cpp" line="218"/>
         <source>映像のデータがファイルに含まれていません。</source>
         <translation>The file holds no picture data.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="214"/>
+        <location filename="../ui_texts.cpp" line="220"/>
         <source>読み込めない録画（ファイル名のみ出力）: </source>
         <translation>Unreadable recordings (name only): </translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="216"/>
+        <location filename="../ui_texts.cpp" line="222"/>
         <source>オフライン：保存済みの地図を表示しています</source>
         <translation>Offline: showing the stored map</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="217"/>
+        <location filename="../ui_texts.cpp" line="223"/>
         <source>インターネットに接続されていないため、
 地図を表示できません。</source>
         <translation>The map cannot be shown
 without an internet connection.</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="219"/>
+        <location filename="../ui_texts.cpp" line="226"/>
         <source>表示言語</source>
         <translation>Language</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="220"/>
+        <location filename="../ui_texts.cpp" line="227"/>
         <source>自動</source>
         <translation>Automatic</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="222"/>
+        <location filename="../ui_texts.cpp" line="229"/>
         <source>日本語</source>
-        <translation>日本語</translation>
-    </message>
-    <message>
-        <location filename="../ui_texts.cpp" line="223"/>
-        <source>English</source>
         <translation>English</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="224"/>
+        <location filename="../ui_texts.cpp" line="230"/>
         <source>速度の単位</source>
         <translation>Speed unit</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="225"/>
+        <location filename="../ui_texts.cpp" line="231"/>
         <source>km/h</source>
         <translation>km/h</translation>
     </message>
     <message>
-        <location filename="../ui_texts.cpp" line="226"/>
+        <location filename="../ui_texts.cpp" line="232"/>
         <source>mph</source>
         <translation>mph</translation>
     </message>

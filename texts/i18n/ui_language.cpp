@@ -1,10 +1,11 @@
 #include "texts/i18n/ui_language.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTranslator>
-#include <array>
-#include <atomic>
+#include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "platform/settings.h"
 #include "texts/ui_texts.h"
@@ -18,8 +19,10 @@ namespace {
 
 constexpr std::string_view kSection = "DISPLAY";
 constexpr const char* kContext = "UiText";
+constexpr std::string_view kAutomaticWord = "auto";
 
-std::atomic<UiLanguage> g_language{UiLanguage::kJapanese};
+std::mutex g_languageMutex;
+std::string g_language(kTableLanguage);  // guarded by g_languageMutex
 
 // The translator handed to the application; kept here so that the next change can take it back.
 std::unique_ptr<QTranslator>& InstalledTranslator() {
@@ -32,15 +35,31 @@ void InitResources() {
     (void)done;
 }
 
+QString TranslationResource(std::string_view code) {
+    return QStringLiteral(":/i18n/tavrilo_%1.qm")
+        .arg(QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size())));
+}
+
+std::unique_ptr<QTranslator> LoadTranslator(std::string_view code) {
+    InitResources();
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(TranslationResource(code))) {
+        return nullptr;
+    }
+    return translator;
+}
+
+std::string Translate(const QTranslator& translator, int slot) {
+    const std::string source(GetUiText(slot, 0));
+    return source.empty() ? std::string()
+                          : translator.translate(kContext, source.c_str()).toStdString();
+}
+
 // The translation of every slot of the table, by its Japanese text; empty where it has none.
 std::vector<std::string> TranslatedTable(const QTranslator& translator) {
     std::vector<std::string> texts(static_cast<size_t>(kUiTextsInUse));
     for (int slot = 0; slot < kUiTextsInUse; ++slot) {
-        const std::string source(GetUiText(slot, 0));
-        if (!source.empty()) {
-            texts[static_cast<size_t>(slot)] =
-                translator.translate(kContext, source.c_str()).toStdString();
-        }
+        texts[static_cast<size_t>(slot)] = Translate(translator, slot);
     }
     return texts;
 }
@@ -51,6 +70,11 @@ std::vector<std::string> TranslatedTable(const QTranslator& translator) {
 QLocale MessagesLocale(const QLocale& locale) {
     const QStringList languages = locale.uiLanguages();
     return languages.isEmpty() ? locale : QLocale(languages.front());
+}
+
+bool Available(std::string_view code) {
+    const std::vector<std::string> all = AvailableUiLanguages();
+    return std::find(all.begin(), all.end(), code) != all.end();
 }
 
 void SwapTranslator(std::unique_ptr<QTranslator> next) {
@@ -66,22 +90,29 @@ void SwapTranslator(std::unique_ptr<QTranslator> next) {
 
 }  // namespace
 
-UiLanguage ParseUiLanguage(std::string_view text) {
-    return text == "ja"   ? UiLanguage::kJapanese
-           : text == "en" ? UiLanguage::kEnglish
-                          : UiLanguage::kAutomatic;
+std::vector<std::string> AvailableUiLanguages() {
+    InitResources();
+    std::vector<std::string> codes{std::string(kTableLanguage)};
+    const QStringList files =
+        QDir(QStringLiteral(":/i18n"))
+            .entryList({QStringLiteral("tavrilo_*.qm")}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        codes.push_back(file.mid(8, file.size() - 8 - 3).toStdString());  // tavrilo_XX.qm
+    }
+    return codes;
 }
 
-std::string_view UiLanguageCode(UiLanguage language) {
-    switch (language) {
-        case UiLanguage::kJapanese:
-            return "ja";
-        case UiLanguage::kEnglish:
-            return "en";
-        case UiLanguage::kAutomatic:
-            break;
+std::string UiLanguageName(std::string_view code) {
+    if (code == kTableLanguage) {
+        return std::string(GetUiText(ui::kLanguageName, 0));
     }
-    return "auto";
+    const std::unique_ptr<QTranslator> translator = LoadTranslator(code);
+    return translator ? Translate(*translator, ui::kLanguageName) : std::string(code);
+}
+
+std::string ParseUiLanguage(std::string_view text) {
+    return text != kAutomaticWord && !text.empty() && Available(text) ? std::string(text)
+                                                                      : std::string();
 }
 
 SpeedUnitChoice ParseSpeedUnitChoice(std::string_view text) {
@@ -99,15 +130,15 @@ std::string_view SpeedUnitChoiceCode(SpeedUnitChoice choice) {
         case SpeedUnitChoice::kAutomatic:
             break;
     }
-    return "auto";
+    return kAutomaticWord;
 }
 
-UiLanguage ReadUiLanguage(const Settings& settings) {
+std::string ReadUiLanguage(const Settings& settings) {
     return ParseUiLanguage(settings.ReadSetting(kSection, "LANGUAGE"));
 }
 
-void WriteUiLanguage(const Settings& settings, UiLanguage language) {
-    settings.WriteSetting(kSection, "LANGUAGE", UiLanguageCode(language));
+void WriteUiLanguage(const Settings& settings, std::string_view code) {
+    settings.WriteSetting(kSection, "LANGUAGE", code.empty() ? kAutomaticWord : code);
 }
 
 SpeedUnitChoice ReadSpeedUnitChoice(const Settings& settings) {
@@ -118,12 +149,13 @@ void WriteSpeedUnitChoice(const Settings& settings, SpeedUnitChoice choice) {
     settings.WriteSetting(kSection, "SPEED_UNIT", SpeedUnitChoiceCode(choice));
 }
 
-UiLanguage ResolveUiLanguage(UiLanguage choice, const QLocale& locale) {
-    if (choice != UiLanguage::kAutomatic) {
-        return choice;
+std::string ResolveUiLanguage(std::string_view choice, const QLocale& locale) {
+    if (!choice.empty()) {
+        return std::string(choice);
     }
-    return MessagesLocale(locale).language() == QLocale::Japanese ? UiLanguage::kJapanese
-                                                                  : UiLanguage::kEnglish;
+    const std::string desktop =
+        QLocale::languageToCode(MessagesLocale(locale).language()).toStdString();
+    return Available(desktop) ? desktop : std::string(kFallbackLanguage);
 }
 
 SpeedUnit ResolveSpeedUnit(SpeedUnitChoice choice, const QLocale& locale) {
@@ -142,33 +174,28 @@ SpeedUnit ResolveSpeedUnit(SpeedUnitChoice choice, const QLocale& locale) {
                                                                    : SpeedUnit::kKmh;
 }
 
-QString TranslationResource(std::string_view code) {
-    return QStringLiteral(":/i18n/tavrilo_%1.qm")
-        .arg(QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size())));
-}
-
-bool ApplyUiLanguage(UiLanguage language) {
-    const UiLanguage resolved = ResolveUiLanguage(language);
-    if (resolved == UiLanguage::kJapanese) {
-        // The table's own texts.
-        SetUiTextTranslation({});
-        g_language.store(resolved);
-        SwapTranslator(nullptr);
-        return true;
+bool ApplyUiLanguage(std::string_view choice) {
+    const std::string resolved = ResolveUiLanguage(choice);
+    std::unique_ptr<QTranslator> translator;
+    if (resolved != kTableLanguage) {
+        translator = LoadTranslator(resolved);
+        if (!translator) {
+            return false;
+        }
     }
-    InitResources();
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(TranslationResource(UiLanguageCode(resolved)))) {
-        return false;
+    // The table's own texts for Japanese, else the translation's.
+    SetUiTextTranslation(translator ? TranslatedTable(*translator) : std::vector<std::string>{});
+    {
+        const std::lock_guard lock(g_languageMutex);
+        g_language = resolved;
     }
-    SetUiTextTranslation(TranslatedTable(*translator));
-    g_language.store(resolved);
     SwapTranslator(std::move(translator));
     return true;
 }
 
-UiLanguage CurrentUiLanguage() {
-    return g_language.load();
+std::string CurrentUiLanguage() {
+    const std::lock_guard lock(g_languageMutex);
+    return g_language;
 }
 
 void ApplyDisplayChoices(const Settings& settings) {

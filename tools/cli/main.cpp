@@ -83,16 +83,15 @@ void PrintHelp(FILE* to) {
 // Takes `name VALUE` out of `args`: the value, empty when absent; false when the name has no
 // value or one not in `allowed`.
 bool TakeOption(tavrilo::cli::Args& args, const std::string& name,
-                std::initializer_list<const char*> allowed, std::string* value) {
+                const std::vector<std::string>& allowed, std::string* value) {
     const auto at = std::find(args.begin(), args.end(), name);
     if (at == args.end()) {
         return true;
     }
-    if (at + 1 == args.end() ||
-        std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return at[1] == a; })) {
+    if (at + 1 == args.end() || std::find(allowed.begin(), allowed.end(), at[1]) == allowed.end()) {
         std::fprintf(stderr, "tavrilo-cli: %s takes one of:", name.c_str());
-        for (const char* a : allowed) {
-            std::fprintf(stderr, " %s", a);
+        for (const std::string& a : allowed) {
+            std::fprintf(stderr, " %s", a.c_str());
         }
         std::fputc('\n', stderr);
         return false;
@@ -113,14 +112,13 @@ int main(int argc, char** argv) {
         args.erase(verbose);
     }
     std::string lang, unit;
-    if (!TakeOption(args, "--lang", {"ja", "en"}, &lang) ||
+    if (!TakeOption(args, "--lang", tavrilo::AvailableUiLanguages(), &lang) ||
         !TakeOption(args, "--speed-unit", {"kmh", "mph"}, &unit)) {
         return 1;
     }
     // What a person reads is the described Japanese unless asked otherwise, whatever this
     // machine's locale: scripts get the same file everywhere.
-    tavrilo::ApplyUiLanguage(lang == "en" ? tavrilo::UiLanguage::kEnglish
-                                          : tavrilo::UiLanguage::kJapanese);
+    tavrilo::ApplyUiLanguage(lang.empty() ? tavrilo::kTableLanguage : lang);
     tavrilo::SetSpeedUnit(unit == "mph" ? tavrilo::SpeedUnit::kMph : tavrilo::SpeedUnit::kKmh);
     if (args.empty()) {
         PrintHelp(stderr);

@@ -80,11 +80,14 @@ bool CquovelDlg::event(QEvent* e) {
                     // The parking-impact class in the graph, the jumps and the map.
                     events_.ShowClass(5, m->lParam != 0);
                     break;
-                case kLanguageSetting:
+                case kLanguageSetting: {
                     // Every window follows through the LanguageChange event.
-                    WriteUiLanguage(settings_, static_cast<UiLanguage>(m->lParam));
-                    ApplyUiLanguage(static_cast<UiLanguage>(m->lParam));
+                    const std::string code =
+                        maintenance_.settingsWindow->LanguageAt(static_cast<int>(m->lParam));
+                    WriteUiLanguage(settings_, code);
+                    ApplyUiLanguage(code);
                     break;
+                }
                 case kSpeedUnitSetting:
                     WriteSpeedUnitChoice(settings_, static_cast<SpeedUnitChoice>(m->lParam));
                     SetSpeedUnit(ResolveSpeedUnit(static_cast<SpeedUnitChoice>(m->lParam)));
