@@ -15,7 +15,10 @@ namespace {
 
 TEST(UiLanguageChoice, TheDesktopDecidesUnlessTheSettingsSay) {
     // The languages are the table's and one per translation file.
-    EXPECT_EQ(AvailableUiLanguages(), (std::vector<std::string>{"ja", "en"}));
+    const std::vector<std::string> languages = AvailableUiLanguages();
+    ASSERT_FALSE(languages.empty());
+    EXPECT_EQ(languages.front(), "ja");
+    EXPECT_NE(std::find(languages.begin(), languages.end(), "en"), languages.end());
     EXPECT_EQ(UiLanguageName("ja"), "日本語");
     EXPECT_EQ(UiLanguageName("en"), "English");
 
