@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+
+#include "texts/i18n/ui_language.h"
 #include "video/render/clip_overlay.h"
 
 namespace tavrilo {
@@ -55,6 +58,52 @@ TEST(ClipOverlay, TheTextsAreThePanelsForThePictureShown) {
     t = OverlayTextsAt(RecordingSnapshot{}, 0);
     EXPECT_EQ(t.date, QStringLiteral("----/--/-- --:--:--"));
     EXPECT_EQ(t.speed, QStringLiteral("--- km/h"));
+}
+
+TEST(ClipOverlay, InEnglishAndMilesPerHour) {
+    ASSERT_TRUE(ApplyUiLanguage("en"));
+    SetSpeedUnit(SpeedUnit::kMph);
+    const OverlayTexts t = OverlayTextsAt(Track(), 0);
+    ApplyUiLanguage("ja");
+    SetSpeedUnit(SpeedUnit::kKmh);
+    EXPECT_EQ(t.speed, QStringLiteral("28 mph"));  // 45.4 / 1.609344 = 28.2
+    EXPECT_EQ(t.g[0], QStringLiteral("Fwd/back 0.02G"));
+    EXPECT_EQ(t.g[1], QStringLiteral("Left/right -0.01G"));
+    EXPECT_EQ(t.g[2], QStringLiteral("Up/down 0.12G"));
+    // The longer names push the columns apart instead of being cut.
+    const auto inkOf = [](const QImage& picture, auto colour) {
+        std::vector<int> columns;
+        const int y0 = picture.height() - 76 + 8 + 30 + 4;
+        for (int x = 0; x < picture.width() - 330; ++x) {
+            for (int y = y0; y < y0 + 30; ++y) {
+                if (colour(picture.pixelColor(x, y))) {
+                    columns.push_back(x);
+                    break;
+                }
+            }
+        }
+        return columns;
+    };
+    const auto green = [](const QColor& c) { return c.green() > 150 && c.red() < 90; };
+    const auto red = [](const QColor& c) { return c.red() > 150 && c.green() < 90; };
+    for (const char* language : {"ja", "en"}) {
+        SCOPED_TRACE(language);
+        QImage picture(1280, 720, QImage::Format_RGB888);
+        picture.fill(Qt::black);
+        ASSERT_TRUE(ApplyUiLanguage(language));
+        DrawClipOverlay(picture, Track(), 36);  // "-0.45G", the widest value
+        const double whole = QFontMetricsF(OverlayFont(22, true))
+                                 .horizontalAdvance(OverlayTextsAt(Track(), 36).g[0]);
+        ApplyUiLanguage("ja");
+        const std::vector<int> first = inkOf(picture, green), second = inkOf(picture, red);
+        ASSERT_FALSE(first.empty());
+        ASSERT_FALSE(second.empty());
+        // The first value's ink spans its whole text (a cut one stops at its column's edge),
+        // and ends before the second name begins.
+        EXPECT_GE(first.back() - first.front() + 1, whole - 4);
+        EXPECT_LT(first.back(), second.front());
+        EXPECT_GE(second.front(), 16 + 168);  // never closer than the Japanese layout
+    }
 }
 
 TEST(ClipOverlay, ItIsDrawnAlongTheBottomAtTheClipsScale) {

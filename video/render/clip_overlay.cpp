@@ -1,5 +1,6 @@
 #include "video/render/clip_overlay.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -25,7 +26,9 @@ QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QFont Pixels(double pixels, bool bold = false) {
+}  // namespace
+
+QFont OverlayFont(double pixels, bool bold) {
     QStringList families;
     for (const std::string_view face : UiFontFaces()) {
         families.append(Text(face));
@@ -35,8 +38,6 @@ QFont Pixels(double pixels, bool bold = false) {
     f.setBold(bold);
     return f;
 }
-
-}  // namespace
 
 OverlayTexts OverlayTextsAt(const RecordingSnapshot& track, int64_t frame) {
     OverlayTexts t;
@@ -70,15 +71,22 @@ void DrawClipOverlay(QImage& picture, const RecordingSnapshot& track, int64_t fr
     // Date and time, the speed, then the three G values in their colours.
     const double top = band.top() + 8 * s, line = 30 * s;
     p.setPen(kText);
-    p.setFont(Pixels(28 * s, true));
+    p.setFont(OverlayFont(28 * s, true));
     p.drawText(QRectF(16 * s, top, 330 * s, line), Qt::AlignLeft | Qt::AlignVCenter, texts.date);
     p.drawText(QRectF(350 * s, top, 170 * s, line), Qt::AlignLeft | Qt::AlignVCenter, texts.speed);
-    p.setFont(Pixels(22 * s, true));
+    p.setFont(OverlayFont(22 * s, true));
+    // 168 apart, or as far as a language's longer axis names need, measured with the widest
+    // value so that the columns stay put from frame to frame.
+    const QFontMetricsF metrics(p.font());
+    double x = 16 * s;
     for (size_t i = 0; i < 3; ++i) {
+        const QString widest =
+            Text(GetUiText(65 + static_cast<int>(i))) + QStringLiteral(" -0.00G");
+        const double width = std::max(168 * s, metrics.horizontalAdvance(widest) + 12 * s);
         p.setPen(kAxisColours[i]);
-        p.drawText(
-            QRectF((16 + 168 * static_cast<double>(i)) * s, top + line + 4 * s, 160 * s, line),
-            Qt::AlignLeft | Qt::AlignVCenter, texts.g[i]);
+        p.drawText(QRectF(x, top + line + 4 * s, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+                   texts.g[i]);
+        x += width;
     }
 
     // The trace: the last ten seconds of records up to the moment, the newest at the right.

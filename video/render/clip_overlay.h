@@ -3,6 +3,7 @@
 // values as the trip panel writes them, and a short trace of the G values up to the moment.
 // Drawn at the clip's own resolution, so that the text stays sharp at any size.
 
+#include <QFont>
 #include <QImage>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,10 @@ struct OverlayTexts {
     std::array<QString, 3> g;
 };
 OverlayTexts OverlayTextsAt(const RecordingSnapshot& track, int64_t frame);
+
+// The overlay's font at `pixels` (at a 720-line clip: 28 bold for the date and speed, 22 bold
+// for the G values), in the faces of the current language.
+QFont OverlayFont(double pixels, bool bold = false);
 
 // Draws the overlay for picture `frame` of `track` along the bottom of `picture`; the trace
 // runs on from the end of `previous` (the recording before, or null) early in `track`.
