@@ -15,8 +15,9 @@ packages=(
   tzdata
   # Qt 6
   qt6-base-dev libqt6sql6-sqlite libqt6opengl6-dev qt6-multimedia-dev qt6-webengine-dev qt6-webchannel-dev
-  # the translations: lrelease and lupdate, and their CMake package
-  qt6-l10n-tools qt6-tools-dev
+  # the translations: lrelease and lupdate, and their CMake package; Qt's own words in other
+  # languages (its file and folder choosers)
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   # FFmpeg libraries and the programs the tests use as an independent check
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   # map page, fonts

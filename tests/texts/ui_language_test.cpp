@@ -3,6 +3,8 @@
 
 #include "texts/i18n/ui_language.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +58,7 @@ TEST(UiLanguageChoice, SettingsWordsAndAnythingElseIsAutomatic) {
 TEST(UiLanguageChoice, EnglishComesFromTheResourcesIntoTheTable) {
     ASSERT_TRUE(ApplyUiLanguage("en"));
     EXPECT_EQ(CurrentUiLanguage(), "en");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     EXPECT_EQ(GetUiText(0), "Close");
     EXPECT_EQ(GetUiText(ui::kFaceName), "Noto Sans");  // the Latin face for English
     EXPECT_EQ(GetUiText(107),
@@ -75,6 +78,10 @@ TEST(UiLanguageChoice, EnglishComesFromTheResourcesIntoTheTable) {
         }
     }
     ASSERT_TRUE(ApplyUiLanguage("ja"));
+    // Qt's own dialogs speak the language too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+              QStringLiteral("キャンセル"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("開く"));
     EXPECT_FALSE(ApplyUiLanguage("xx"));  // no such translation: the texts stay
     EXPECT_EQ(CurrentUiLanguage(), "ja");
     EXPECT_EQ(GetUiText(0), "閉じる");

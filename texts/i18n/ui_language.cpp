@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QTranslator>
 #include <algorithm>
 #include <memory>
@@ -24,10 +25,23 @@ constexpr std::string_view kAutomaticWord = "auto";
 std::mutex g_languageMutex;
 std::string g_language(kTableLanguage);  // guarded by g_languageMutex
 
-// The translator handed to the application; kept here so that the next change can take it back.
-std::unique_ptr<QTranslator>& InstalledTranslator() {
-    static std::unique_ptr<QTranslator> installed;
+// The translators handed to the application (ours, and Qt's own for its dialogs); kept here so
+// that the next change can take them back.
+std::vector<std::unique_ptr<QTranslator>>& InstalledTranslators() {
+    static std::vector<std::unique_ptr<QTranslator>> installed;
     return installed;
+}
+
+// Qt's own words in the language (the file and folder choosers' buttons and labels), where the
+// system has them (Debian's qt6-translations-l10n); none for a language it lacks.
+std::unique_ptr<QTranslator> LoadQtTranslator(std::string_view code) {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") +
+                              QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size())),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return nullptr;
+    }
+    return translator;
 }
 
 void InitResources() {
@@ -77,14 +91,19 @@ bool Available(std::string_view code) {
     return std::find(all.begin(), all.end(), code) != all.end();
 }
 
-void SwapTranslator(std::unique_ptr<QTranslator> next) {
-    auto& installed = InstalledTranslator();
-    if (installed && QCoreApplication::instance() != nullptr) {
-        QCoreApplication::removeTranslator(installed.get());
+void SwapTranslators(std::vector<std::unique_ptr<QTranslator>> next) {
+    auto& installed = InstalledTranslators();
+    const bool app = QCoreApplication::instance() != nullptr;
+    for (const auto& t : installed) {
+        if (app) {
+            QCoreApplication::removeTranslator(t.get());
+        }
     }
     installed = std::move(next);
-    if (installed && QCoreApplication::instance() != nullptr) {
-        QCoreApplication::installTranslator(installed.get());
+    for (const auto& t : installed) {
+        if (app) {
+            QCoreApplication::installTranslator(t.get());
+        }
     }
 }
 
@@ -189,7 +208,14 @@ bool ApplyUiLanguage(std::string_view choice) {
         const std::lock_guard lock(g_languageMutex);
         g_language = resolved;
     }
-    SwapTranslator(std::move(translator));
+    std::vector<std::unique_ptr<QTranslator>> translators;
+    if (translator) {
+        translators.push_back(std::move(translator));
+    }
+    if (auto qt = LoadQtTranslator(resolved)) {
+        translators.push_back(std::move(qt));
+    }
+    SwapTranslators(std::move(translators));
     return true;
 }
 
