@@ -100,6 +100,14 @@ void CSphereModel::BuildSharedMeshes() {
     (void)Fixed();
 }
 
+const SphereMesh& CSphereModel::SharedSphere() {
+    return Fixed().sphere;
+}
+
+const std::array<IndexedScreenMesh, 3>& CSphereModel::SharedStrips() {
+    return Fixed().strips;
+}
+
 int CSphereModel::CreateResources(GlCanvas* canvas, int videoWidth, int videoHeight) {
     std::lock_guard lock(ModelLock());
     if (canvas != nullptr && !canvas->initialized()) {

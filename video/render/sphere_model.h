@@ -56,6 +56,9 @@ class CSphereModel {
     // Builds the meshes every model shares, once a process (the first resources built wait
     // for them otherwise); any thread.
     static void BuildSharedMeshes();
+    // Those meshes, for drawing the same views without OpenGL.
+    static const SphereMesh& SharedSphere();
+    static const std::array<IndexedScreenMesh, 3>& SharedStrips();
     // Drops the resources without touching the GPU: their context is gone.
     void ForgetResources();
     bool created() const { return created_; }
