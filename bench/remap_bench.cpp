@@ -36,8 +36,8 @@ int main() {
         const char* name;
         int mode;
     };
-    for (const Mode m : {Mode{"sphere", VIEW_SPHERE}, Mode{"panorama", VIEW_PANORAMA},
-                         Mode{"flat", VIEW_FLAT}}) {
+    for (const Mode m :
+         {Mode{"sphere", VIEW_SPHERE}, Mode{"panorama", VIEW_PANORAMA}, Mode{"flat", VIEW_FLAT}}) {
         ViewState s;
         s.viewMode = m.mode;
         s.viewReady = 1;

@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -60,10 +61,12 @@ bool ClipEncoder::Open(const std::string& target, const ClipFormat& format, std:
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->time_base = AVRational{format.rateDen, format.rateNum};
     c->framerate = AVRational{format.rateNum, format.rateDen};
-    c->color_range = AVCOL_RANGE_MPEG;
-    c->colorspace = AVCOL_SPC_BT709;
-    c->color_primaries = AVCOL_PRI_BT709;
-    c->color_trc = AVCOL_TRC_BT709;
+    c->color_range = format.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    c->colorspace = format.bt709 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+    c->color_primaries = format.bt709 ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
+    c->color_trc = format.bt709 ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
+    bt709_ = format.bt709;
+    fullRange_ = format.fullRange;
     if (output_->oformat->flags & AVFMT_GLOBALHEADER) {
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
@@ -214,9 +217,10 @@ bool ClipEncoder::WritePicture(const QImage& picture, std::string* error) {
         *error = "cannot convert the picture";
         return false;
     }
-    // Studio range, BT.709, as the stream says.
-    sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(SWS_CS_ITU709), 1,
-                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    // The colours the stream says.
+    const int* coefficients = sws_getCoefficients(bt709_ ? SWS_CS_ITU709 : SWS_CS_ITU601);
+    sws_setColorspaceDetails(scaler_.get(), coefficients, 1, coefficients, fullRange_ ? 1 : 0, 0,
+                             1 << 16, 1 << 16);
     int rc = av_frame_make_writable(picture_.get());
     if (rc < 0) {
         return Failed(error, "no memory for a picture", rc);
@@ -224,6 +228,33 @@ bool ClipEncoder::WritePicture(const QImage& picture, std::string* error) {
     const uint8_t* src[1] = {rgb.constBits()};
     const int stride[1] = {static_cast<int>(rgb.bytesPerLine())};
     sws_scale(scaler_.get(), src, stride, 0, rgb.height(), picture_->data, picture_->linesize);
+    picture_->pts = frames_;
+    if (!Encode(codec_.get(), stream_, picture_.get(), error)) {
+        return false;
+    }
+    ++frames_;
+    return true;
+}
+
+bool ClipEncoder::WritePicture(const YuvPicture& picture, std::string* error) {
+    if (!codec_ || picture.width != codec_->width || picture.height != codec_->height) {
+        *error = "no clip is open, or a picture not of the clip's size";
+        return false;
+    }
+    if (picture.bt709 != bt709_ || picture.fullRange != fullRange_) {
+        *error = "a picture in colours other than the clip's";
+        return false;
+    }
+    const int rc = av_frame_make_writable(picture_.get());
+    if (rc < 0) {
+        return Failed(error, "no memory for a picture", rc);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int width = i == 0 ? picture.width : (picture.width + 1) / 2;
+        const int height = i == 0 ? picture.height : (picture.height + 1) / 2;
+        av_image_copy_plane(picture_->data[i], picture_->linesize[i], picture.plane(i),
+                            picture.stride(i), width, height);
+    }
     picture_->pts = frames_;
     if (!Encode(codec_.get(), stream_, picture_.get(), error)) {
         return false;

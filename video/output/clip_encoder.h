@@ -1,8 +1,8 @@
 #pragma once
-// Writes an ordinary MP4 video: H.264 (libx264, yuv420p) from RGB pictures, at a constant
-// frame rate. The file is written under a temporary name beside the target and takes the
-// target's name only when Finish succeeds: a cancelled, failed or interrupted clip leaves
-// nothing at the target path.
+// Writes an ordinary MP4 video: H.264 (libx264, yuv420p) from RGB pictures or from 4:2:0
+// planes drawn at the clip's size, at a constant frame rate. The file is written under a temporary
+// name beside the target and takes the target's name only when Finish succeeds: a cancelled, failed
+// or interrupted clip leaves nothing at the target path.
 //
 // Thread: one thread at a time.
 
@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "video/frames/yuv_picture.h"
 #include "video/input/ffmpeg_handles.h"
 
 extern "C" {
@@ -30,6 +31,10 @@ struct ClipFormat {
     // The sound, AAC: samples a second and channels; 0 for a clip without sound.
     int audioRate = 0;
     int audioChannels = 0;
+    // The colours the stream's samples are in, as it says: studio-range BT.709 unless the
+    // pictures come as planes in other colours (those of the recording they were drawn from).
+    bool bt709 = true;
+    bool fullRange = false;
 };
 
 class ClipEncoder {
@@ -43,6 +48,8 @@ class ClipEncoder {
     bool Open(const std::string& target, const ClipFormat& format, std::string* error);
     // Adds the next picture (any size: it is scaled to the clip's).
     bool WritePicture(const QImage& picture, std::string* error);
+    // Adds the next picture drawn as planes at the clip's size, in the clip's colours.
+    bool WritePicture(const YuvPicture& picture, std::string* error);
     // Adds `count` samples of sound: one plane of floats per channel, at the clip's rate.
     bool WriteSamples(const float* const* planes, int count, std::string* error);
     // Adds `count` samples of silence.
@@ -79,6 +86,7 @@ class ClipEncoder {
     int64_t soundPts_ = 0;  // samples encoded
     std::string target_, temporary_;
     int64_t frames_ = 0;
+    bool bt709_ = true, fullRange_ = false;
 };
 
 }  // namespace tavrilo

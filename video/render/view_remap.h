@@ -8,14 +8,10 @@
 #include <cstdint>
 
 #include "video/frames/video_frame.h"
+#include "video/frames/yuv_picture.h"
 #include "video/render/view_map.h"
 
 namespace tavrilo {
-
-struct YuvPlanes {
-    std::array<uint8_t*, 3> planes{};
-    std::array<int, 3> strides{};
-};
 
 // Draws output rows [rowFrom, rowTo) (even, except the picture's last) of `map`'s size.
 void RemapPicture(const ViewMap& map, const VideoFrame& picture, const YuvPlanes& out, int rowFrom,
