@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "platform/atomic_file.h"
 #include "video/input/frame_reader.h"
 #include "video/output/clip_sound.h"
+#include "video/render/view_remap.h"
+#include "video/render/yuv_drawing.h"
 
 namespace tavrilo {
 namespace {
@@ -58,7 +61,7 @@ class EncodeStage {
 
     // Hands over a picture and the time the sound is to reach with it; false once encoding
     // failed (Close tells why).
-    bool Push(QImage picture, int64_t soundUntil) {
+    bool Push(YuvPicture picture, int64_t soundUntil) {
         std::unique_lock lock(mutex_);
         room_.wait(lock, [this] { return queue_.size() < kQueued || failed_; });
         if (failed_) {
@@ -87,7 +90,7 @@ class EncodeStage {
   private:
     static constexpr size_t kQueued = 3;
     struct Item {
-        QImage picture;
+        YuvPicture picture;
         int64_t soundUntil;
     };
 
@@ -126,6 +129,34 @@ class EncodeStage {
     bool failed_ = false;
     std::string error_;
     std::thread thread_;
+};
+
+// Draws each picture of the clip through the view's map, on the CPU: the map is worked out
+// again only when the view or the picture size changed since the last picture; the rows are
+// drawn in two halves at once.
+class ViewDrawer {
+  public:
+    ViewDrawer(int width, int height) : width_(width), height_(height) {}
+
+    YuvPicture Draw(const VideoFrame& frame, const ViewState& view, float sphereZoom) {
+        if (!map_ || !map_->Fits(view, sphereZoom, frame.width, frame.height)) {
+            map_ = ViewMap::Build(view, sphereZoom, width_, height_, frame.width, frame.height);
+        }
+        YuvPicture picture(width_, height_);
+        picture.bt709 = frame.bt709;
+        picture.fullRange = frame.fullRange;
+        const YuvPlanes planes = picture.planes();
+        const int half = (height_ / 2) & ~1;
+        auto upper =
+            std::async(std::launch::async, [&] { RemapPicture(*map_, frame, planes, 0, half); });
+        RemapPicture(*map_, frame, planes, half, height_);
+        upper.wait();
+        return picture;
+    }
+
+  private:
+    int width_, height_;
+    std::optional<ViewMap> map_;
 };
 
 }  // namespace
@@ -216,24 +247,10 @@ ClipOutcome ExportClip(const ClipRequest& request, GLPresentEngine& engine,
         !sound.Open(request.inputs, timeline.offsets(), from, timeOf(timing.frames), &out.error)) {
         return out;
     }
-    ClipFormat format;
-    format.width = request.width;
-    format.height = request.height;
-    format.rateNum = static_cast<int>(std::lround(timing.rate * 1000));
-    format.rateDen = 1000;
-    format.audioRate = sound.rate();
-    format.audioChannels = sound.channels();
-    ClipEncoder encoder;
-    if (!encoder.Open(request.output, format, &out.error)) {
-        return out;
-    }
-    engine.SetTargetSize(request.width, request.height);
-    engine.model().SetWindowAspect(request.width, request.height);
-
-    EncodeStage encoding(encoder, sound);
     size_t current = readers.size();  // the recording whose pictures are being read
     std::optional<VideoFrame> shown;
-    for (int64_t i = 0; i < timing.frames; ++i) {
+    // The recording's picture shown at clip picture i (the one shown already, or read on to).
+    const auto pictureAt = [&](int64_t i) -> bool {
         // The middle of the clip picture's time: the recording's picture whose interval
         // holds it, whatever the rounding of either side's times.
         const int64_t time = from + std::llround((i + 0.5) * k100nsPerSecond / timing.rate);
@@ -254,15 +271,43 @@ ClipOutcome ExportClip(const ClipRequest& request, GLPresentEngine& engine,
         }
         if (!shown) {
             out.error = request.inputs[k] + ": " + out.error;
+        }
+        return shown.has_value();
+    };
+    // The clip takes the colours of its first picture: its samples are written as they are.
+    if (!pictureAt(0)) {
+        return out;
+    }
+    ClipFormat format;
+    format.width = request.width;
+    format.height = request.height;
+    format.rateNum = static_cast<int>(std::lround(timing.rate * 1000));
+    format.rateDen = 1000;
+    format.audioRate = sound.rate();
+    format.audioChannels = sound.channels();
+    format.bt709 = shown->bt709;
+    format.fullRange = shown->fullRange;
+    ClipEncoder encoder;
+    if (!encoder.Open(request.output, format, &out.error)) {
+        return out;
+    }
+
+    EncodeStage encoding(encoder, sound);
+    ViewDrawer drawer(request.width, request.height);
+    for (int64_t i = 0; i < timing.frames; ++i) {
+        if (!pictureAt(i)) {
             return out;
         }
         if (request.beforeDraw) {
-            request.beforeDraw(engine.model(), k, shown->index);
+            request.beforeDraw(engine.model(), current, shown->index);
         }
-        engine.PresentFrame(&*shown);
-        QImage picture = engine.GrabImage();
+        YuvPicture picture = drawer.Draw(*shown, CurrentViewState(), engine.model().sphereZoom());
+        ConvertColours(picture, format.bt709, format.fullRange);
         if (request.decorate) {
-            request.decorate(picture, k, shown->index);
+            QImage overlay(request.width, request.height, QImage::Format_ARGB32_Premultiplied);
+            overlay.fill(Qt::transparent);
+            request.decorate(overlay, current, shown->index);
+            BlendOverlay(picture, overlay);
         }
         if (!encoding.Push(std::move(picture), timeOf(i + 1))) {
             encoding.Close(&out.error);

@@ -1,7 +1,9 @@
 #pragma once
 // A time range of one or more consecutive recordings drawn through the projection model as an
 // ordinary video: each picture of the clip shows the recording's picture of its time in the
-// view the model holds (mode, orientation, pans, zoom), at the clip's size.
+// view the model holds (mode, orientation, pans, zoom), at the clip's size. The pictures are
+// drawn on the CPU straight from the decoded planes into the encoder's (view_remap.h), as
+// OpenGL would draw the view; the engine's model only holds the view.
 //
 // Thread: the one the drawing engine was initialised on.
 
@@ -29,8 +31,9 @@ struct ClipRequest {
     std::string output;
     // The recordings' sound, cut to the range, as AAC (when any recording has sound).
     bool sound = true;
-    // Draws over each picture before it is encoded (the data overlay): the picture, the
-    // recording (an index into `inputs`) and its picture shown.
+    // Draws over each picture before it is encoded (the data overlay): on a transparent
+    // picture of the clip's size laid over the drawn one, the recording (an index into
+    // `inputs`) and its picture shown.
     std::function<void(QImage& picture, size_t recording, int64_t frame)> decorate;
     // Sets the view up for each picture before it is drawn (a kept path of the sphere view):
     // the model, the recording (an index into `inputs`) and its picture.

@@ -142,6 +142,10 @@ ViewMap ViewMap::Build(const ViewState& s, float sphereZoom, int width, int heig
     ViewMap map;
     map.width_ = width;
     map.height_ = height;
+    map.view_ = s;
+    map.sphereZoom_ = sphereZoom;
+    map.videoWidth_ = videoWidth;
+    map.videoHeight_ = videoHeight;
     map.columns_ = GridPositions(width);
     map.rows_ = GridPositions(height);
     const size_t gw = map.columns_.size(), gh = map.rows_.size();
@@ -227,6 +231,24 @@ ViewMap ViewMap::Build(const ViewState& s, float sphereZoom, int width, int heig
         Rasterise(meshes.projected[i], *meshes.indices[i], edgePixels, edgeAt);
     }
     return map;
+}
+
+bool ViewMap::Fits(const ViewState& s, float sphereZoom, int videoWidth, int videoHeight) const {
+    const ViewState& v = view_;
+    if (videoWidth != videoWidth_ || videoHeight != videoHeight_ || s.viewMode != v.viewMode) {
+        return false;
+    }
+    switch (s.viewMode) {
+        case VIEW_SPHERE:
+            return sphereZoom == sphereZoom_ && s.sphereUp == v.sphereUp &&
+                   s.sphereOrientation.matrix == v.sphereOrientation.matrix;
+        case VIEW_PANORAMA:
+            return s.panoramaPanX == v.panoramaPanX && s.panoramaPanY == v.panoramaPanY &&
+                   s.panoramaZoom == v.panoramaZoom && s.panoramaUp == v.panoramaUp;
+        default:
+            return s.flatPanX == v.flatPanX && s.flatPanY == v.flatPanY &&
+                   s.flatZoom == v.flatZoom && s.flatUp == v.flatUp;
+    }
 }
 
 const std::array<float, 2>* ViewMap::EdgePixel(size_t column, size_t row, int x, int y) const {

@@ -28,6 +28,9 @@ class ViewMap {
 
     int width() const { return width_; }
     int height() const { return height_; }
+    // Whether the map is the one Build would make for these: the same view (every field a
+    // drawing reads) of pictures of the same size.
+    bool Fits(const ViewState& s, float sphereZoom, int videoWidth, int videoHeight) const;
 
     // The texture coordinate (0..1 across the picture) the pixel whose centre is (x, y) takes
     // its picture from; nothing where the view shows no picture (black). Any point of the
@@ -104,6 +107,9 @@ class ViewMap {
     const std::array<float, 2>* EdgePixel(size_t column, size_t row, int x, int y) const;
 
     int width_ = 0, height_ = 0;
+    ViewState view_;
+    float sphereZoom_ = 1.0f;
+    int videoWidth_ = 0, videoHeight_ = 0;
     std::vector<int> columns_, rows_;
     std::vector<std::array<float, 2>> grid_;
     std::vector<uint8_t> cells_;
