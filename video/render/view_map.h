@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -70,10 +71,8 @@ class ViewMap {
             const size_t c = static_cast<size_t>(px / kViewMapStep);
             // The points of this cell: those before the next cell's first pixel.
             const float end = static_cast<float>(columns_[c + 1]) - 0.5f;
-            int n = 1;
-            while (k + n < count && x0 + dx * static_cast<float>(k + n) < end) {
-                ++n;
-            }
+            const int n =
+                std::clamp(static_cast<int>(std::ceil((end - x0) / dx)) - k, 1, count - k);
             const uint8_t kind = cells_[r * (gw - 1) + c];
             if (kind == 1) {
                 const auto& a = GridAt(c, r);
