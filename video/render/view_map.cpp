@@ -257,39 +257,4 @@ const std::array<float, 2>* ViewMap::EdgePixel(size_t column, size_t row, int x,
                   static_cast<size_t>((y % kViewMapStep) * kViewMapStep + x % kViewMapStep)];
 }
 
-std::optional<std::array<float, 2>> ViewMap::SourceAt(float x, float y) const {
-    if (columns_.size() < 2 || rows_.size() < 2 || !(x >= 0) || !(y >= 0) ||
-        x >= static_cast<float>(width_) || y >= static_cast<float>(height_)) {
-        return std::nullopt;
-    }
-    // Positions in grid units, measured from pixel centres.
-    const int px = static_cast<int>(x), py = static_cast<int>(y);
-    const size_t c = static_cast<size_t>(px / kViewMapStep),
-                 r = static_cast<size_t>(py / kViewMapStep);
-    std::array<float, 2> uv{};
-    switch (CellKind(c, r)) {
-        case 0:
-            return std::nullopt;
-        case 1: {
-            const float tx = (x - 0.5f - static_cast<float>(columns_[c])) /
-                             static_cast<float>(columns_[c + 1] - columns_[c]);
-            const float ty = (y - 0.5f - static_cast<float>(rows_[r])) /
-                             static_cast<float>(rows_[r + 1] - rows_[r]);
-            for (size_t k = 0; k < 2; ++k) {
-                const float top = GridAt(c, r)[k] + (GridAt(c + 1, r)[k] - GridAt(c, r)[k]) * tx;
-                const float bottom =
-                    GridAt(c, r + 1)[k] + (GridAt(c + 1, r + 1)[k] - GridAt(c, r + 1)[k]) * tx;
-                uv[k] = top + (bottom - top) * ty;
-            }
-            return uv;
-        }
-        default:
-            uv = *EdgePixel(c, r, px, py);
-            if (std::isnan(uv[0])) {
-                return std::nullopt;
-            }
-            return uv;
-    }
-}
-
 }  // namespace tavrilo

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <vector>
 
 #include "video/render/sphere_model.h"
@@ -32,23 +31,6 @@ class ViewMap {
     // Whether the map is the one Build would make for these: the same view (every field a
     // drawing reads) of pictures of the same size.
     bool Fits(const ViewState& s, float sphereZoom, int videoWidth, int videoHeight) const;
-
-    // The texture coordinate (0..1 across the picture) the pixel whose centre is (x, y) takes
-    // its picture from; nothing where the view shows no picture (black). Any point of the
-    // output, not only pixel centres, so that chroma can be placed between luma pixels.
-    std::optional<std::array<float, 2>> SourceAt(float x, float y) const;
-
-    // For the sampler: the grid columns and rows (pixel positions of the grid points), the
-    // coordinates at each grid point (NaN where nothing is drawn), and for each cell whether
-    // it lies wholly inside (1), wholly outside (0) or on the edge (2).
-    const std::vector<int>& columns() const { return columns_; }
-    const std::vector<int>& rows() const { return rows_; }
-    const std::array<float, 2>& GridAt(size_t column, size_t row) const {
-        return grid_[row * columns_.size() + column];
-    }
-    uint8_t CellKind(size_t column, size_t row) const {
-        return cells_[row * (columns_.size() - 1) + column];
-    }
 
     // Walks the points (x0 + k * dx, y), k from 0 to count - 1, of one row, cell by cell:
     // positions in pixels from the first pixel's centre (pixel (x, y) is at (x, y)), within the
@@ -101,6 +83,10 @@ class ViewMap {
     }
 
   private:
+    // The coordinate at a grid point (NaN where nothing is drawn).
+    const std::array<float, 2>& GridAt(size_t column, size_t row) const {
+        return grid_[row * columns_.size() + column];
+    }
     // The exact coordinate of each pixel of the edge cells, a block of kViewMapStep x
     // kViewMapStep per such cell.
     const std::array<float, 2>* EdgePixel(size_t column, size_t row, int x, int y) const;
